@@ -1,0 +1,29 @@
+// The command line of orbit-inn.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orbit {
+
+struct AppOptions {
+  bool headless = false;
+  std::optional<double> runFor;
+  std::string dataDir;
+  uint64_t seed = 1;
+  double frameTime = 1.0 / 60.0;
+  std::string inputFile;
+  std::string dumpFile;
+  std::string scene;
+  std::string screenshotFile;
+  double screenshotAt = 0;
+  int windowWidth = 1280;
+  int windowHeight = 720;
+  bool fullscreen = false;
+  bool stats = false;
+};
+
+// Returns the exit status to end with when the program should stop now (help shown: 0, bad arguments: 2).
+std::optional<int> ParseOptions(int argc, char** argv, AppOptions& out);
+
+}  // namespace orbit

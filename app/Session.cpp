@@ -1,0 +1,84 @@
+// One run of the game and the headless loop.
+#include "app/Session.h"
+
+#include <csignal>
+#include <cstdio>
+
+#include "platform/Files.h"
+#include "platform/Log.h"
+
+namespace orbit {
+
+namespace {
+volatile std::sig_atomic_t stopSignal = 0;
+void OnStopSignal(int) { stopSignal = 1; }
+}  // namespace
+
+bool StopSignalled() { return stopSignal != 0; }
+void InstallStopSignals() {
+  std::signal(SIGINT, OnStopSignal);
+  std::signal(SIGTERM, OnStopSignal);
+}
+
+Session::Session(const AppOptions& options) : options_(options) {
+  if (!options_.inputFile.empty()) script_ = InputScript::Load(options_.inputFile);
+  std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
+  if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
+  WorldOptions wo;
+  wo.seed = options_.seed;
+  wo.dataDir = dataDir;
+  if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
+  world_ = std::make_unique<World>(wo);
+  world_->inputHook = [this](double t) {
+    float h = deviceHorizontal, v = deviceVertical;
+    if (script_)
+      if (const auto* e = script_->At(t)) {
+        h = e->horizontal;
+        v = e->vertical;
+      }
+    world_->input().SetAxis("Horizontal", h);
+    world_->input().SetAxis("Vertical", v);
+  };
+}
+
+Session::~Session() = default;
+
+std::string Session::StartScene(const World& w, const AppOptions& o) {
+  if (!o.scene.empty()) return o.scene;
+  if (w.SceneExists("Level_0")) return "Level_0";
+  return "Sandbox";
+}
+
+void Session::Start() { world_->LoadSceneNow(StartScene(*world_, options_)); }
+
+bool Session::ShouldStop() const {
+  if (StopSignalled() || world_->quitRequested()) return true;
+  return options_.runFor && world_->time().time + 1e-7 >= *options_.runFor;
+}
+
+int Session::Finish() {
+  world_->SendQuit();
+  if (options_.dumpFile.empty()) return 0;
+  std::string text = world_->Dump().dump() + "\n";
+  if (options_.dumpFile == "-") {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+    return 0;
+  }
+  std::string error;
+  if (!Files::WriteAllText(options_.dumpFile, text, &error)) {
+    std::fprintf(stderr, "orbit-inn: dump not written: %s\n", error.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+int RunHeadless(const AppOptions& options) {
+  Session session(options);
+  InstallStopSignals();
+  session.Start();
+  while (!session.ShouldStop()) session.Frame(options.frameTime);
+  return session.Finish();
+}
+
+}  // namespace orbit

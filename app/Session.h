@@ -1,0 +1,47 @@
+// One run of the game: the world, its start scene, scripted input, stopping and the dump. Shared by window and headless.
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "app/InputScript.h"
+#include "app/Options.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+class Session {
+public:
+  // Throws std::runtime_error for a bad input file or data directory.
+  explicit Session(const AppOptions& options);
+  ~Session();
+
+  World& world() { return *world_; }
+  const AppOptions& options() const { return options_; }
+  // The scene given on the command line, else the boot scene, else the sandbox. Throws SceneError.
+  void Start();
+  void Frame(double dt) { world_->Frame(dt); }
+  bool ShouldStop() const;
+  // Sends the quit notification (the game saves), then writes the dump. Returns the exit status.
+  int Finish();
+
+  // Devices (keyboard, gamepad, touch) write the axes here; a script entry in force takes precedence.
+  float deviceHorizontal = 0;
+  float deviceVertical = 0;
+
+  static std::string StartScene(const World& w, const AppOptions& o);
+
+private:
+  AppOptions options_;
+  std::unique_ptr<World> world_;
+  std::optional<InputScript> script_;
+};
+
+// Set by SIGINT and SIGTERM; the loop then ends the run like a closed window.
+bool StopSignalled();
+void InstallStopSignals();
+
+int RunHeadless(const AppOptions& options);
+
+}  // namespace orbit

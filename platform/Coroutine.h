@@ -1,0 +1,92 @@
+// Timed sequences as C++20 coroutines: created by an owner, hosted and resumed by the world.
+#pragma once
+#include <coroutine>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
+namespace orbit {
+
+class World;
+
+// Handle to a running sequence; awaiting it waits until that sequence ends.
+struct Sequence {
+  uint64_t id = 0;
+  explicit operator bool() const { return id != 0; }
+  bool operator==(const Sequence&) const = default;
+};
+
+namespace detail {
+void* AllocateFrame(std::size_t n);
+void FreeFrame(void* p, std::size_t n);
+}  // namespace detail
+
+class Coroutine {
+public:
+  struct promise_type {
+    enum class Wait : uint8_t { none, time, sequence };
+    Wait wait = Wait::none;
+    double resumeAt = 0;
+    int64_t minFrame = 0;
+    uint64_t waitFor = 0;
+    World* world = nullptr;
+
+    Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+    std::suspend_always initial_suspend() noexcept { return {}; }
+    std::suspend_always final_suspend() noexcept { return {}; }
+    void return_void() {}
+    void unhandled_exception() { throw; }
+    static void* operator new(std::size_t n) { return detail::AllocateFrame(n); }
+    static void operator delete(void* p, std::size_t n) { detail::FreeFrame(p, n); }
+  };
+  using Handle = std::coroutine_handle<promise_type>;
+
+  Coroutine() = default;
+  explicit Coroutine(Handle h) : h_(h) {}
+  Coroutine(Coroutine&& o) noexcept : h_(std::exchange(o.h_, {})) {}
+  Coroutine& operator=(Coroutine&& o) noexcept {
+    if (this != &o) {
+      if (h_) h_.destroy();
+      h_ = std::exchange(o.h_, {});
+    }
+    return *this;
+  }
+  Coroutine(const Coroutine&) = delete;
+  ~Coroutine() {
+    if (h_) h_.destroy();
+  }
+  Handle Release() { return std::exchange(h_, {}); }
+  explicit operator bool() const { return bool(h_); }
+
+private:
+  Handle h_;
+};
+
+// Waits this many seconds of scaled game time; 0 resumes at the next frame.
+struct WaitForSeconds {
+  float seconds;
+  explicit WaitForSeconds(float s) : seconds(s) {}
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Coroutine::Handle h) const noexcept;
+  void await_resume() const noexcept {}
+};
+
+// Resumes at the next frame.
+struct NextFrame {
+  bool await_ready() const noexcept { return false; }
+  void await_suspend(Coroutine::Handle h) const noexcept;
+  void await_resume() const noexcept {}
+};
+
+struct SequenceAwaiter {
+  Sequence s;
+  bool await_ready() const noexcept { return s.id == 0; }
+  void await_suspend(Coroutine::Handle h) const noexcept {
+    h.promise().wait = Coroutine::promise_type::Wait::sequence;
+    h.promise().waitFor = s.id;
+  }
+  void await_resume() const noexcept {}
+};
+inline SequenceAwaiter operator co_await(Sequence s) { return SequenceAwaiter{s}; }
+
+}  // namespace orbit

@@ -1,0 +1,58 @@
+// Scene objects and the activation rules.
+#include "platform/Object.h"
+
+#include "platform/Behaviour.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+Object::Object(World* world, std::string n) : name(std::move(n)), world_(world), transform_(this) {
+  slot_ = ObjectTable::Acquire(this, &generation_);
+}
+
+Object::~Object() { ObjectTable::Release(slot_); }
+
+void Object::SetActive(bool active) {
+  if (activeSelf_ == active) return;
+  bool was = activeInHierarchy_;
+  activeSelf_ = active;
+  HierarchyActiveChanged(was);
+}
+
+void Object::HierarchyActiveChanged(bool wasActive) {
+  Transform* p = transform_.parent_;
+  bool now = live_ && activeSelf_ && !destroyPending_ && (!p || p->owner_->activeInHierarchy_);
+  if (now != wasActive) Propagate(now);
+}
+
+void Object::Propagate(bool nowActive) {
+  activeInHierarchy_ = nowActive;
+  // Index loops: a handler may add behaviours or children while we walk.
+  for (size_t i = 0; i < behaviours_.size(); ++i) {
+    if (activeInHierarchy_ != nowActive) return;  // a handler flipped us back; it has done the rest
+    Behaviour* b = behaviours_[i].get();
+    if (nowActive) world_->ActivateBehaviour(b);
+    else world_->DeactivateBehaviour(b);
+  }
+  for (size_t i = 0; i < transform_.children_.size(); ++i) {
+    Object* c = transform_.children_[i]->owner_;
+    if (c->activeSelf_ && c->live_ && c->activeInHierarchy_ != nowActive) c->Propagate(nowActive);
+  }
+}
+
+Behaviour* Object::AddBehaviour(std::unique_ptr<Behaviour> b) { return Attach(std::move(b)); }
+
+Behaviour* Object::Attach(std::unique_ptr<Behaviour> b) {
+  Behaviour* raw = b.get();
+  raw->object_ = this;
+  behaviours_.push_back(std::move(b));
+  world_->BehaviourAttached(raw);
+  return raw;
+}
+
+std::string Object::Path() const {
+  if (!transform_.parent_) return name;
+  return transform_.parent_->owner_->Path() + "/" + name;
+}
+
+}  // namespace orbit

@@ -1,0 +1,102 @@
+// Transform maths and hierarchy.
+#include "platform/Transform.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+#include <string>
+
+#include "platform/Object.h"
+
+namespace orbit {
+
+Vec3 Transform::position() const {
+  if (!parent_) return localPosition;
+  return parent_->TransformPoint(localPosition);
+}
+
+Quat Transform::rotation() const {
+  if (!parent_) return localRotation;
+  return parent_->rotation() * localRotation;
+}
+
+Vec3 Transform::lossyScale() const {
+  if (!parent_) return localScale;
+  return parent_->lossyScale() * localScale;
+}
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+  return position() + rotation() * (lossyScale() * local);
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+  Vec3 s = lossyScale();
+  Vec3 l = glm::inverse(rotation()) * (world - position());
+  return Vec3(s.x != 0 ? l.x / s.x : 0, s.y != 0 ? l.y / s.y : 0, s.z != 0 ? l.z / s.z : 0);
+}
+
+void Transform::SetPosition(Vec3 p) {
+  localPosition = parent_ ? parent_->InverseTransformPoint(p) : p;
+}
+
+void Transform::SetRotation(Quat q) {
+  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+}
+
+glm::mat4 Transform::LocalToWorld() const {
+  glm::mat4 m = glm::translate(glm::mat4(1), position()) * glm::mat4_cast(rotation());
+  return glm::scale(m, lossyScale());
+}
+
+void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
+  Vec3 d = worldPoint - position();
+  if (glm::dot(d, d) > 1e-12f) SetRotation(Math::LookRotation(d, up));
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+  if (parent == parent_ || parent == this) return;
+  if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  Vec3 p = position();
+  Quat r = rotation();
+  if (parent_) {
+    auto& c = parent_->children_;
+    c.erase(std::remove(c.begin(), c.end(), this), c.end());
+  }
+  bool wasActive = owner_->activeInHierarchy();
+  parent_ = parent;
+  if (parent_) parent_->children_.push_back(this);
+  if (worldPositionStays) {
+    SetPosition(p);
+    SetRotation(r);
+  }
+  owner_->HierarchyActiveChanged(wasActive);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == ancestor) return true;
+  return false;
+}
+
+Transform* Transform::Find(const std::string& path) const {
+  const Transform* cur = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string part = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    if (!part.empty() && part != ".") {
+      const Transform* next = nullptr;
+      for (Transform* c : cur->children_)
+        if (c->owner_->name == part) {
+          next = c;
+          break;
+        }
+      if (!next) return nullptr;
+      cur = next;
+    }
+    if (slash == std::string::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Transform*>(cur);
+}
+
+}  // namespace orbit

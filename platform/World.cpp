@@ -1,0 +1,736 @@
+// The engine's world and its frame loop.
+//
+// One frame, in this order (World::Frame):
+//   1. time advances by the frame time × time scale; pending Start calls run
+//   2. every physics step now due (fixed step time, default 0.02 s), each:
+//        pending Start calls; every-physics-step handlers (FixedUpdate);
+//        then the physics phases in order: bodies move, agents move, trigger enter/stay/leave reports
+//   3. pending Start calls; every-frame handlers (Update)
+//   4. timed sequences whose wait is over, in the order they were started; then delayed calls now due
+//   5. after-frame handlers (LateUpdate)
+//   6. destruction of objects destroyed this frame or whose delay ran out (disabled, then destroyed moments)
+//   7. a requested scene change: the old scene's objects go (except persistent ones), the new one loads
+// Start runs once, before a behaviour's first physics step or frame, while its object is active and it is enabled.
+#include "platform/World.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "platform/Log.h"
+
+namespace orbit {
+
+namespace {
+World* currentWorld = nullptr;
+constexpr double kTimeEpsilon = 1e-7;  // frame times summed in doubles land a hair short of round waits
+}  // namespace
+
+World* World::Current() { return currentWorld; }
+
+World::World(WorldOptions options) : options_(std::move(options)), random_(options_.seed) {
+  time_.fixedDeltaTime = options_.fixedDeltaTime;
+  if (options_.assetDir.empty()) {
+#ifdef ORBIT_ASSET_DIR
+    options_.assetDir = ORBIT_ASSET_DIR;
+#endif
+  }
+  files_.SetDataDir(options_.dataDir);
+  preferences_ = std::make_unique<Preferences>(options_.dataDir.empty() ? std::string()
+                                                                         : options_.dataDir + "/preferences.json");
+  behaviours_.reserve(1024);
+  pendingStart_.reserve(256);
+  sequences_.reserve(256);
+  invokes_.reserve(64);
+  destroyQueue_.reserve(64);
+  previous_ = currentWorld;
+  currentWorld = this;
+}
+
+World::~World() {
+  tearingDown_ = true;
+  for (auto& r : sequences_)
+    if (r.handle) r.handle.destroy();
+  sequences_.clear();
+  // Children before parents, newest first, without moments: the app is gone.
+  for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
+  objects_.clear();
+  services_.clear();
+  currentWorld = previous_;
+}
+
+size_t World::behaviourCount() const {
+  size_t n = 0;
+  for (Behaviour* b : behaviours_)
+    if (b) ++n;
+  return n;
+}
+
+void World::AddPhysicsPhase(int order, std::function<void(float)> phase) {
+  physicsPhases_.emplace_back(order, std::move(phase));
+  std::stable_sort(physicsPhases_.begin(), physicsPhases_.end(),
+                   [](auto& a, auto& b) { return a.first < b.first; });
+}
+
+// ---------------------------------------------------------------- the loop
+
+void World::Frame(double dt) {
+  if (dt < 0) dt = 0;
+  time_.frameCount++;
+  time_.unscaledDeltaTime = float(dt);
+  time_.unscaledTime += dt;
+  double scaled = dt * double(time_.timeScale);
+  time_.deltaTime = float(scaled);
+  time_.time += scaled;
+  fixedAccumulator_ += scaled;
+
+  FlushStarts();
+  const double step = time_.fixedDeltaTime;
+  int steps = 0;
+  while (step > 0 && fixedAccumulator_ + 1e-9 >= step) {
+    if (options_.maxStepsPerFrame > 0 && steps >= options_.maxStepsPerFrame) {
+      fixedAccumulator_ = 0;  // after a stall, drop the backlog instead of racing through it
+      break;
+    }
+    fixedAccumulator_ -= step;
+    FixedStep();
+    ++steps;
+  }
+  if (fixedAccumulator_ < 0) fixedAccumulator_ = 0;
+
+  if (inputHook) inputHook(time_.time);
+  FlushStarts();
+  Dispatch(&Behaviour::Update);
+  ResumeSequences();
+  RunInvokes();
+  Dispatch(&Behaviour::LateUpdate);
+  ProcessDestroys();
+  ProcessSceneChange();
+  if (behavioursRemoved_) CompactBehaviours();
+}
+
+void World::FixedStep() {
+  if (inputHook) inputHook(time_.fixedTime);
+  time_.inFixedStep = true;
+  FlushStarts();
+  Dispatch(&Behaviour::FixedUpdate);
+  for (auto& [order, phase] : physicsPhases_) phase(time_.fixedDeltaTime);
+  time_.fixedTime += time_.fixedDeltaTime;
+  time_.inFixedStep = false;
+}
+
+void World::Step(int frames, double dt) {
+  for (int i = 0; i < frames; ++i) Frame(dt);
+}
+
+void World::RunFor(double seconds, double dt) {
+  double end = time_.time + seconds;
+  while (time_.time + kTimeEpsilon < end) Frame(dt);
+}
+
+bool World::RunUntil(const std::function<bool()>& done, double limitSeconds, double dt) {
+  double end = time_.time + limitSeconds;
+  while (!done()) {
+    if (time_.time + kTimeEpsilon >= end) return false;
+    Frame(dt);
+  }
+  return true;
+}
+
+void World::FlushStarts() {
+  while (!pendingStart_.empty()) {
+    // Start may create objects that queue their own Start; those run in the next pass.
+    std::vector<Behaviour*> batch;
+    batch.swap(pendingStart_);
+    pendingStart_.reserve(batch.capacity());
+    for (Behaviour* b : batch) {
+      if (!b || b->started_) continue;
+      if (!b->enabledCalled_) continue;  // inactive or disabled: queued again when enabled
+      b->started_ = true;
+      b->Start();
+    }
+    if (pendingStart_.empty()) {
+      batch.clear();
+      pendingStart_.swap(batch);  // keep the capacity
+      break;
+    }
+  }
+}
+
+void World::Dispatch(void (Behaviour::*handler)()) {
+  ++dispatchDepth_;
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->started_ && b->enabledCalled_) (b->*handler)();
+  }
+  --dispatchDepth_;
+}
+
+void World::SendPause(bool paused) {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enabledCalled_) b->OnApplicationPause(paused);
+  }
+}
+
+void World::SendQuit() {
+  const size_t n = behaviours_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Behaviour* b = behaviours_[i];
+    if (b && b->enabledCalled_) b->OnApplicationQuit();
+  }
+}
+
+// ---------------------------------------------------------------- behaviours
+
+void World::BehaviourAttached(Behaviour* b) {
+  b->index_ = behaviours_.size();
+  behaviours_.push_back(b);
+  if (b->gameObject().activeInHierarchy()) ActivateBehaviour(b);
+}
+
+void World::ActivateBehaviour(Behaviour* b) {
+  if (!b->awoken_) {
+    b->awoken_ = true;
+    b->Awake();
+    if (!b->gameObject().activeInHierarchy()) return;  // Awake deactivated or destroyed its object
+  }
+  if (b->enabled_ && !b->enabledCalled_) {
+    b->enabledCalled_ = true;
+    b->OnEnable();
+    if (!b->started_) pendingStart_.push_back(b);
+  }
+}
+
+void World::DeactivateBehaviour(Behaviour* b) {
+  if (b->enabledCalled_) {
+    b->enabledCalled_ = false;
+    b->OnDisable();
+  }
+  StopSequencesOf(*b);
+}
+
+// ---------------------------------------------------------------- objects
+
+Object* World::CreateObject(std::string name, Transform* parent) {
+  auto o = std::make_unique<Object>(this, std::move(name));
+  Object* raw = o.get();
+  raw->id_ = nextObjectId_++;
+  raw->index_ = objects_.size();
+  objects_.push_back(std::move(o));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+  } else {
+    roots_.push_back(raw);
+  }
+  raw->live_ = true;
+  raw->HierarchyActiveChanged(false);
+  return raw;
+}
+
+void World::Destroy(Object* o, float delay) {
+  if (!o || o->destroyPending_) return;
+  if (delay > 0) {
+    delayedDestroys_.push_back(DelayedDestroy{o, o->generation_, time_.time + double(delay)});
+    return;
+  }
+  o->destroyPending_ = true;
+  destroyQueue_.push_back(DelayedDestroy{o, o->generation_, 0});
+}
+
+void World::DontDestroyOnLoad(Object* o) {
+  if (!o) return;
+  while (o->transform_.parent_) o = o->transform_.parent_->owner_;
+  o->persistent_ = true;
+}
+
+Object* World::Find(const std::string& path) const {
+  size_t slash = path.find('/');
+  std::string first = path.substr(0, slash);
+  for (Object* r : roots_)
+    if (r->name == first) {
+      if (slash == std::string::npos) return r;
+      if (Transform* t = r->transform_.Find(path.substr(slash + 1))) return &t->gameObject();
+    }
+  return nullptr;
+}
+
+void World::ProcessDestroys() {
+  if (!delayedDestroys_.empty()) {
+    for (size_t i = 0; i < delayedDestroys_.size();) {
+      auto& d = delayedDestroys_[i];
+      if (!ObjectTable::Alive(d.object->slot_, d.generation)) {
+        delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+      } else if (time_.time + kTimeEpsilon >= d.due) {
+        Object* o = d.object;
+        delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
+        Destroy(o);
+      } else {
+        ++i;
+      }
+    }
+  }
+  if (destroyQueue_.empty()) return;
+  // OnDestroy may destroy more; those go in the same pass.
+  for (size_t i = 0; i < destroyQueue_.size(); ++i) {
+    auto d = destroyQueue_[i];
+    // It may already be gone with a destroyed parent.
+    if (ObjectTable::Alive(d.object->slot_, d.generation)) DestroyNow(d.object);
+  }
+  destroyQueue_.clear();
+  CompactObjects();
+}
+
+void World::CompactObjects() {
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
+}
+
+void World::CompactBehaviours() {
+  behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
+  for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->index_ = i;
+  behavioursRemoved_ = false;
+}
+
+void World::DestroyNow(Object* o) {
+  o->destroyPending_ = true;
+  if (o->activeInHierarchy_) o->Propagate(false);
+  // Destroyed moments for the whole subtree, parents first.
+  std::vector<Object*> subtree{o};
+  for (size_t i = 0; i < subtree.size(); ++i)
+    for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
+  for (Object* s : subtree)
+    for (auto& b : s->behaviours_)
+      if (b->awoken_) b->OnDestroy();
+  if (Transform* p = o->transform_.parent_) {
+    auto& c = p->children_;
+    c.erase(std::remove(c.begin(), c.end(), &o->transform_), c.end());
+    o->transform_.parent_ = nullptr;
+  } else {
+    roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
+  }
+  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);
+}
+
+void World::FreeObject(Object* o) {
+  for (auto& b : o->behaviours_) {
+    Behaviour* raw = b.get();
+    if (raw->index_ < behaviours_.size() && behaviours_[raw->index_] == raw) behaviours_[raw->index_] = nullptr;
+    for (auto& p : pendingStart_)
+      if (p == raw) p = nullptr;
+    StopSequencesOf(*raw);
+    CancelInvokes(*raw);
+  }
+  behavioursRemoved_ = true;
+  objects_[o->index_].reset();
+}
+
+// ---------------------------------------------------------------- sequences
+
+Sequence World::StartSequence(Behaviour& host, Coroutine c) {
+  if (!c) return {};
+  if (!host.gameObject().activeInHierarchy()) {
+    Log::Info("Sequence not started: host \"{}\" is inactive", host.gameObject().Path());
+    return {};
+  }
+  Coroutine::Handle h = c.Release();
+  h.promise().world = this;
+  uint64_t id = nextSequenceId_++;
+  sequences_.push_back(SequenceRecord{id, &host, h});
+  Resume(sequences_.back());
+  return Sequence{id};
+}
+
+void World::Resume(SequenceRecord& rec) {
+  size_t index = size_t(&rec - sequences_.data());
+  Coroutine::Handle h = rec.handle;
+  rec.running = true;
+  h.promise().wait = Coroutine::promise_type::Wait::none;
+  try {
+    h.resume();
+  } catch (...) {
+    sequences_[index].running = false;
+    sequences_[index].done = true;
+    throw;
+  }
+  // The vector may have grown while the sequence ran.
+  SequenceRecord& r = sequences_[index];
+  r.running = false;
+  if (h.done()) r.done = true;
+}
+
+bool World::Ready(const Coroutine::promise_type& p) const {
+  switch (p.wait) {
+    case Coroutine::promise_type::Wait::time:
+      return time_.frameCount >= p.minFrame && time_.time + kTimeEpsilon >= p.resumeAt;
+    case Coroutine::promise_type::Wait::sequence:
+      return !SequenceRunning(Sequence{p.waitFor});
+    default:
+      return true;
+  }
+}
+
+void World::ResumeSequences() {
+  const size_t n = sequences_.size();
+  for (size_t i = 0; i < n; ++i) {
+    if (sequences_[i].done || sequences_[i].running) continue;
+    if (Ready(sequences_[i].handle.promise())) Resume(sequences_[i]);
+  }
+  size_t w = 0;
+  for (size_t i = 0; i < sequences_.size(); ++i) {
+    if (sequences_[i].done && !sequences_[i].running) {
+      sequences_[i].handle.destroy();
+    } else {
+      if (w != i) sequences_[w] = sequences_[i];
+      ++w;
+    }
+  }
+  sequences_.resize(w);
+}
+
+void World::StopSequence(Sequence s) {
+  for (auto& r : sequences_)
+    if (r.id == s.id) r.done = true;
+}
+
+void World::StopSequencesOf(Behaviour& host) {
+  for (auto& r : sequences_)
+    if (r.host == &host) r.done = true;
+}
+
+bool World::SequenceRunning(Sequence s) const {
+  auto it = std::lower_bound(sequences_.begin(), sequences_.end(), s.id,
+                             [](const SequenceRecord& r, uint64_t id) { return r.id < id; });
+  return it != sequences_.end() && it->id == s.id && !it->done;
+}
+
+size_t World::runningSequences() const {
+  size_t n = 0;
+  for (auto& r : sequences_)
+    if (!r.done) ++n;
+  return n;
+}
+
+// ---------------------------------------------------------------- delayed calls
+
+void World::InvokeLater(Behaviour& b, std::string_view method, float delay) {
+  const TypeInfo& t = b.type();
+  const auto* m = t.FindMethod(method);
+  if (!m) {
+    Log::Info("Delayed call to unknown operation {}.{}", t.name, method);
+    return;
+  }
+  invokes_.push_back(InvokeRecord{nextInvokeOrder_++, &b, m, std::string(method), time_.time + double(delay),
+                                  time_.frameCount + 1});
+}
+
+void World::CancelInvokes(Behaviour& b, std::string_view method) {
+  for (auto& r : invokes_)
+    if (r.target == &b && (method.empty() || r.name == method)) r.cancelled = true;
+}
+
+bool World::IsInvoking(const Behaviour& b, std::string_view method) const {
+  for (auto& r : invokes_)
+    if (r.target == &b && !r.cancelled && (method.empty() || r.name == method)) return true;
+  return false;
+}
+
+void World::RunInvokes() {
+  if (invokes_.empty()) return;
+  const size_t n = invokes_.size();
+  for (size_t i = 0; i < n; ++i) {
+    InvokeRecord& r = invokes_[i];
+    if (r.cancelled) continue;
+    if (time_.frameCount < r.minFrame || time_.time + kTimeEpsilon < r.due) continue;
+    r.cancelled = true;
+    Behaviour* target = r.target;
+    const auto* method = r.method;
+    (*method)(*target);  // may add invokes: r is not used after this
+  }
+  invokes_.erase(std::remove_if(invokes_.begin(), invokes_.end(), [](const InvokeRecord& r) { return r.cancelled; }),
+                 invokes_.end());
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::RegisterSceneSource(const std::string& name, std::string jsonText) {
+  sceneSources_[name] = std::move(jsonText);
+}
+
+bool World::SceneExists(const std::string& name) const {
+  if (sceneSources_.count(name)) return true;
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+  return Files::Exists(options_.assetDir + "/scenes/" + name + ".json");
+}
+
+std::string World::SceneText(const std::string& name, std::string* file) const {
+  auto it = sceneSources_.find(name);
+  if (it != sceneSources_.end()) {
+    *file = "scene \"" + name + "\"";
+    return it->second;
+  }
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  *file = options_.assetDir + "/scenes/" + name + ".json";
+  auto text = Files::ReadAllText(*file);
+  if (!text) throw SceneError(*file + ": cannot be read");
+  return *text;
+}
+
+void World::LoadScene(const std::string& name) {
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  pendingScene_ = name;
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  pendingScene_ = name;
+  ProcessSceneChange();
+}
+
+void World::ProcessSceneChange() {
+  if (pendingScene_.empty()) return;
+  std::string name;
+  name.swap(pendingScene_);
+  UnloadSceneObjects();
+  BuildScene(name);
+}
+
+void World::UnloadSceneObjects() {
+  std::vector<Object*> doomed;
+  for (Object* r : roots_)
+    if (!r->persistent_) doomed.push_back(r);
+  for (Object* r : doomed) {
+    r->destroyPending_ = true;
+    DestroyNow(r);
+  }
+  CompactObjects();
+  CompactBehaviours();
+}
+
+const Template* World::FindTemplate(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+static void CheckKeys(const Json& def, std::initializer_list<const char*> allowed, LoadContext& ctx) {
+  for (auto& [k, v] : def.items()) {
+    bool ok = false;
+    for (const char* a : allowed)
+      if (k == a) ok = true;
+    if (!ok) ctx.Fail("unknown key \"" + k + "\"");
+  }
+}
+
+Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx) {
+  std::vector<std::pair<Behaviour*, const Json*>> fields;
+  std::string parentPath = ctx.objectPath;
+  if (!def.is_object()) ctx.Fail("an object must be a JSON object");
+  auto nameIt = def.find("name");
+  if (nameIt == def.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
+    ctx.Fail("an object needs a non-empty \"name\"");
+  std::string name = nameIt->get<std::string>();
+  if (name.find('/') != std::string::npos) ctx.Fail("object name \"" + name + "\" may not contain '/'");
+  ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+  ctx.field.clear();
+  CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
+
+  auto o = std::make_unique<Object>(this, name);
+  Object* raw = o.get();
+  raw->id_ = nextObjectId_++;
+  raw->index_ = objects_.size();
+  objects_.push_back(std::move(o));
+  if (parent) {
+    raw->transform_.parent_ = parent;
+    parent->children_.push_back(&raw->transform_);
+  }
+  auto field = [&](const char* key, auto& target) {
+    auto it = def.find(key);
+    if (it == def.end()) return;
+    ctx.field = key;
+    FieldTraits<std::decay_t<decltype(target)>>::Load(*it, target, ctx);
+    ctx.field.clear();
+  };
+  field("tag", raw->tag);
+  field("active", raw->activeSelf_);
+  field("position", raw->transform_.localPosition);
+  field("rotation", raw->transform_.localRotation);
+  field("scale", raw->transform_.localScale);
+
+  if (auto it = def.find("behaviours"); it != def.end()) {
+    if (!it->is_array()) ctx.Fail("\"behaviours\" must be an array");
+    for (const Json& bdef : *it) {
+      if (!bdef.is_object() || !bdef.contains("type") || !bdef["type"].is_string())
+        ctx.Fail("a behaviour needs a \"type\"");
+      std::string typeName = bdef["type"].get<std::string>();
+      const TypeInfo* t = TypeRegistry::Get().Find(typeName);
+      if (!t) ctx.Fail("unknown behaviour type \"" + typeName + "\"");
+      for (auto& [k, v] : bdef.items())
+        if (k != "type" && k != "enabled" && k != "fields")
+          ctx.Fail("behaviour " + typeName + ": unknown key \"" + k + "\"");
+      std::unique_ptr<Behaviour> b = t->create();
+      b->object_ = raw;
+      if (auto e = bdef.find("enabled"); e != bdef.end()) {
+        if (!e->is_boolean()) ctx.Fail("behaviour " + typeName + ": \"enabled\" must be true or false");
+        b->enabled_ = e->get<bool>();
+      }
+      Behaviour* braw = b.get();
+      raw->behaviours_.push_back(std::move(b));
+      braw->index_ = behaviours_.size();
+      behaviours_.push_back(braw);
+      if (auto f = bdef.find("fields"); f != bdef.end()) {
+        if (!f->is_object()) ctx.Fail("behaviour " + typeName + ": \"fields\" must be an object");
+        fields.emplace_back(braw, &*f);
+      }
+    }
+  }
+  // Fields are read once the object's own behaviours exist; references wait for the whole tree.
+  for (auto& [b, fdef] : fields) {
+    const TypeInfo& t = b->type();
+    for (auto& [k, v] : fdef->items()) {
+      const FieldInfo* fi = t.FindField(k);
+      ctx.field = k;
+      if (!fi) ctx.Fail("behaviour " + t.name + " has no field \"" + k + "\"");
+      fi->load(*b, v, ctx);
+    }
+    ctx.field.clear();
+  }
+  if (auto it = def.find("children"); it != def.end()) {
+    if (!it->is_array()) ctx.Fail("\"children\" must be an array");
+    for (const Json& c : *it) BuildObject(c, &raw->transform_, ctx);
+  }
+  ctx.objectPath = parentPath;
+  return raw;
+}
+
+void World::MakeLive(Object* root) {
+  std::vector<Object*> stack{root};
+  while (!stack.empty()) {
+    Object* o = stack.back();
+    stack.pop_back();
+    o->live_ = true;
+    for (Transform* c : o->transform_.children_) stack.push_back(c->owner_);
+  }
+  root->HierarchyActiveChanged(false);
+}
+
+void World::BuildScene(const std::string& name) {
+  std::string file;
+  std::string text = SceneText(name, &file);
+  Json doc = Json::parse(text, nullptr, false);
+  LoadContext ctx;
+  ctx.world = this;
+  ctx.file = file;
+  if (doc.is_discarded()) ctx.Fail("not valid JSON");
+  if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
+  CheckKeys(doc, {"name", "objects", "templates", "comment"}, ctx);
+
+  if (auto it = doc.find("templates"); it != doc.end()) {
+    if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
+    for (const Json& t : *it) {
+      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
+      std::string tname = t["name"].get<std::string>();
+      auto& slot = templates_[tname];
+      if (!slot) slot = std::make_unique<Template>();
+      // Updated in place: prefabs held by persistent objects keep pointing at it.
+      slot->name = tname;
+      slot->file = file;
+      slot->definition = t;
+    }
+  }
+
+  std::vector<Object*> sceneRoots;
+  std::vector<std::function<void()>> fixups;
+  ctx.sceneRoots = &sceneRoots;
+  ctx.fixups = &fixups;
+  size_t firstObject = objects_.size();
+  size_t firstBehaviour = behaviours_.size();
+  try {
+    if (auto it = doc.find("objects"); it != doc.end()) {
+      if (!it->is_array()) ctx.Fail("\"objects\" must be an array");
+      for (const Json& def : *it) {
+        sceneRoots.push_back(BuildObject(def, nullptr, ctx));
+      }
+    }
+    // Persistent objects from earlier scenes can be referenced too.
+    for (Object* r : roots_) sceneRoots.push_back(r);
+    for (auto& f : fixups) f();
+  } catch (...) {
+    // Leave the world as it was before the bad scene.
+    behaviours_.resize(firstBehaviour);
+    while (objects_.size() > firstObject) objects_.pop_back();
+    throw;
+  }
+  activeScene_ = name;
+  ++scenesLoaded_;
+  size_t builtRoots = sceneRoots.size() - roots_.size();
+  for (size_t i = 0; i < builtRoots; ++i) roots_.push_back(sceneRoots[i]);
+  for (auto& [k, s] : services_) s->SceneLoaded();
+  for (size_t i = 0; i < builtRoots; ++i) MakeLive(sceneRoots[i]);
+}
+
+Object* World::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  LoadContext ctx;
+  ctx.world = this;
+  ctx.file = t.file + ": template \"" + t.name + "\"";
+  std::vector<std::function<void()>> fixups;
+  ctx.fixups = &fixups;
+  Object* root = BuildObject(t.definition, parent, ctx);
+  ctx.root = root;
+  for (auto& f : fixups) f();
+  if (!parent) roots_.push_back(root);
+  root->transform_.SetPosition(position);
+  root->transform_.SetRotation(rotation);
+  MakeLive(root);
+  return root;
+}
+
+// ---------------------------------------------------------------- dump
+
+Json World::DumpObject(const Object& o) const {
+  Json j = Json::object();
+  j["path"] = o.Path();
+  j["active"] = o.activeSelf();
+  j["tag"] = o.tag;
+  j["position"] = FieldTraits<Vec3>::Dump(o.transform().position());
+  Json bs = Json::array();
+  for (auto& b : o.behaviours()) {
+    Json bj = Json::object();
+    const TypeInfo& t = b->type();
+    bj["type"] = t.name;
+    bj["enabled"] = b->enabled();
+    Json fields = Json::object();
+    for (auto& f : t.fields) fields[f.name] = f.dump(*b);
+    bj["fields"] = std::move(fields);
+    bs.push_back(std::move(bj));
+  }
+  j["behaviours"] = std::move(bs);
+  return j;
+}
+
+Json World::Dump() const {
+  Json j = Json::object();
+  j["time"] = DoubleJson(time_.time);
+  j["scenes"] = activeScene_.empty() ? Json::array() : Json::array({activeScene_});
+  Json prefs = Json::object();
+  for (auto& [k, v] : preferences_->values()) prefs[k] = v;
+  j["preferences"] = std::move(prefs);
+  Json objs = Json::array();
+  std::vector<const Object*> stack;
+  for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);
+  while (!stack.empty()) {
+    const Object* o = stack.back();
+    stack.pop_back();
+    objs.push_back(DumpObject(*o));
+    auto& ch = o->transform().children();
+    for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
+  }
+  j["objects"] = std::move(objs);
+  return j;
+}
+
+}  // namespace orbit

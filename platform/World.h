@@ -1,0 +1,238 @@
+// The engine: objects, scenes, time, the frame loop, sequences, delayed calls and the world's services.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Files.h"
+#include "platform/Input.h"
+#include "platform/Object.h"
+#include "platform/Preferences.h"
+#include "platform/Random.h"
+#include "platform/Template.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+struct Time {
+  double time = 0;               // scaled game time since start, seconds
+  double unscaledTime = 0;
+  float deltaTime = 0;           // scaled time of the current frame
+  float unscaledDeltaTime = 0;
+  float fixedDeltaTime = 0.02f;  // physics step time
+  float timeScale = 1;
+  double fixedTime = 0;          // game time at the end of the last physics step
+  int64_t frameCount = 0;
+  bool inFixedStep = false;
+};
+
+struct WorldOptions {
+  uint64_t seed = 1;
+  float fixedDeltaTime = 0.02f;
+  std::string assetDir;       // holds scenes/; empty: the build's asset folder
+  std::string dataDir;        // save files and preferences; empty: nothing is written
+  int maxStepsPerFrame = 0;   // 0: no cap (headless); a window caps catch-up after a stall
+};
+
+// Engine parts that live beside the objects (physics, navigation, audio...). Created on first use.
+class WorldService {
+public:
+  virtual ~WorldService() = default;
+  virtual void SceneLoaded() {}
+};
+
+class World {
+public:
+  explicit World(WorldOptions options = {});
+  ~World();
+  World(const World&) = delete;
+  World& operator=(const World&) = delete;
+
+  // The world the running game belongs to; set while a World exists.
+  static World* Current();
+
+  // ---- time
+  const Time& time() const { return time_; }
+  // The frame time; inside a physics step, the physics step time.
+  float DeltaTime() const { return time_.inFixedStep ? time_.fixedDeltaTime : time_.deltaTime; }
+  void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
+  void SetFixedDeltaTime(float dt) { time_.fixedDeltaTime = dt; }
+
+  // ---- the loop
+  void Frame(double dt);
+  void Step(int frames, double dt = 1.0 / 60.0);
+  void RunFor(double seconds, double dt = 1.0 / 60.0);
+  bool RunUntil(const std::function<bool()>& done, double limitSeconds, double dt = 1.0 / 60.0);
+  void SendPause(bool paused);
+  void SendQuit();
+  // Runs before every physics step and before the frame's handlers, with the game time they start at.
+  std::function<void(double)> inputHook;
+  // Called inside each physics step after the step handlers, in order (bodies, agents, then trigger reports).
+  void AddPhysicsPhase(int order, std::function<void(float)> phase);
+
+  // ---- objects
+  Object* CreateObject(std::string name, Transform* parent = nullptr);
+  Object* Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent = nullptr);
+  template <class T>
+  T* Instantiate(const Prefab<T>& p, Vec3 position, Quat rotation, Transform* parent = nullptr) {
+    if (!p.tmpl) return nullptr;
+    return Instantiate(*p.tmpl, position, rotation, parent)->template GetComponent<T>();
+  }
+  // Destroyed at the end of the frame, or after delay seconds of game time.
+  void Destroy(Object* o, float delay = 0);
+  void DontDestroyOnLoad(Object* o);
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    for (Behaviour* b : behaviours_)
+      if (b && (includeInactive || b->gameObject().activeInHierarchy()))
+        if (auto* t = dynamic_cast<T*>(b)) return t;
+    return nullptr;
+  }
+  Object* Find(const std::string& path) const;
+  const std::vector<Object*>& roots() const { return roots_; }
+  size_t objectCount() const { return objects_.size(); }
+  size_t behaviourCount() const;
+  const std::vector<Behaviour*>& allBehaviours() const { return behaviours_; }
+  template <class T>
+  void ForEach(const std::function<void(T&)>& f) const {
+    for (Behaviour* b : behaviours_)
+      if (b)
+        if (auto* t = dynamic_cast<T*>(b)) f(*t);
+  }
+
+  // ---- scenes
+  // Completes after the current frame. Throws SceneError for a scene that does not exist.
+  void LoadScene(const std::string& name);
+  void LoadSceneNow(const std::string& name);  // at start-up and in tests
+  bool SceneExists(const std::string& name) const;
+  void RegisterSceneSource(const std::string& name, std::string jsonText);  // a scene from text (tests)
+  const std::string& activeScene() const { return activeScene_; }
+  const Template* FindTemplate(const std::string& name) const;
+  bool sceneChangePending() const { return !pendingScene_.empty(); }
+  int scenesLoaded() const { return scenesLoaded_; }
+
+  // ---- sequences and delayed calls
+  Sequence StartSequence(Behaviour& host, Coroutine c);
+  void StopSequence(Sequence s);
+  void StopSequencesOf(Behaviour& host);
+  bool SequenceRunning(Sequence s) const;
+  size_t runningSequences() const;
+  void InvokeLater(Behaviour& b, std::string_view method, float delay);
+  void CancelInvokes(Behaviour& b, std::string_view method = {});
+  bool IsInvoking(const Behaviour& b, std::string_view method) const;
+
+  // ---- services
+  Random& random() { return random_; }
+  Input& input() { return input_; }
+  Preferences& preferences() { return *preferences_; }
+  Files& files() { return files_; }
+  const WorldOptions& options() const { return options_; }
+  template <class S>
+  S& Service() {
+    auto key = std::type_index(typeid(S));
+    for (auto& [k, s] : services_)
+      if (k == key) return static_cast<S&>(*s);
+    services_.emplace_back(key, std::make_unique<S>(*this));
+    return static_cast<S&>(*services_.back().second);
+  }
+  template <class S>
+  S* FindService() const {
+    auto key = std::type_index(typeid(S));
+    for (auto& [k, s] : services_)
+      if (k == key) return static_cast<S*>(s.get());
+    return nullptr;
+  }
+  bool tearingDown() const { return tearingDown_; }
+  bool quitRequested() const { return quitRequested_; }
+  void RequestQuit() { quitRequested_ = true; }
+
+  // ---- dump
+  Json Dump() const;
+  Json DumpObject(const Object& o) const;
+
+  // Internal: used by Object and Behaviour.
+  void BehaviourAttached(Behaviour* b);
+  void ActivateBehaviour(Behaviour* b);
+  void DeactivateBehaviour(Behaviour* b);
+
+private:
+  struct SequenceRecord {
+    uint64_t id;
+    Behaviour* host;
+    Coroutine::Handle handle;
+    bool done = false;
+    bool running = false;
+  };
+  struct InvokeRecord {
+    uint64_t order;
+    Behaviour* target;
+    const std::function<void(Behaviour&)>* method;
+    std::string name;
+    double due;
+    int64_t minFrame;
+    bool cancelled = false;
+  };
+  struct DelayedDestroy {
+    Object* object;
+    uint32_t generation;
+    double due;
+  };
+
+  void FlushStarts();
+  void Dispatch(void (Behaviour::*handler)());
+  void FixedStep();
+  void ResumeSequences();
+  void RunInvokes();
+  void ProcessDestroys();
+  void ProcessSceneChange();
+  void Resume(SequenceRecord& r);
+  bool Ready(const Coroutine::promise_type& p) const;
+  void DestroyNow(Object* o);
+  void FreeObject(Object* o);
+  void UnloadSceneObjects();
+  std::string SceneText(const std::string& name, std::string* file) const;
+  void BuildScene(const std::string& name);
+  Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx);
+  void CompactObjects();
+  void CompactBehaviours();
+  void MakeLive(Object* root);
+
+  WorldOptions options_;
+  Time time_;
+  double fixedAccumulator_ = 0;
+  Random random_;
+  Input input_;
+  Files files_;
+  std::unique_ptr<Preferences> preferences_;
+
+  uint64_t nextObjectId_ = 1;
+  std::vector<std::unique_ptr<Object>> objects_;  // creation order
+  std::vector<Object*> roots_;
+  std::vector<Behaviour*> behaviours_;            // attach order; null where removed
+  std::vector<Behaviour*> pendingStart_;
+  std::vector<DelayedDestroy> destroyQueue_;
+  std::vector<DelayedDestroy> delayedDestroys_;
+  std::vector<SequenceRecord> sequences_;
+  uint64_t nextSequenceId_ = 1;
+  std::vector<InvokeRecord> invokes_;
+  uint64_t nextInvokeOrder_ = 1;
+  std::vector<std::pair<int, std::function<void(float)>>> physicsPhases_;
+  std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
+  std::map<std::string, std::string> sceneSources_;
+  std::map<std::string, std::unique_ptr<Template>> templates_;
+  std::string activeScene_;
+  std::string pendingScene_;
+  int scenesLoaded_ = 0;
+  bool tearingDown_ = false;
+  bool quitRequested_ = false;
+  bool behavioursRemoved_ = false;
+  int dispatchDepth_ = 0;
+  World* previous_ = nullptr;
+};
+
+}  // namespace orbit
