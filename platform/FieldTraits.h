@@ -150,9 +150,10 @@ struct FieldTraits<E> {
     return int(v);
   }
 };
-#define ORBIT_ENUM_NAMES(E, ...)                   \
-  template <>                                      \
-  struct orbit::EnumNames<E> {                     \
+// Use inside namespace orbit, before the enum's fields are declared.
+#define ORBIT_ENUM_NAMES(E, ...)                    \
+  template <>                                       \
+  struct EnumNames<E> {                             \
     static constexpr std::array names{__VA_ARGS__}; \
   }
 
