@@ -618,46 +618,88 @@ void World::MakeLive(Object* root) {
   root->HierarchyActiveChanged(false);
 }
 
+// A scene file may include fragment files (same format, under scenes/), so parts of a level can live apart.
+void World::ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out,
+                              int depth) const {
+  LoadContext ctx;
+  ctx.world = const_cast<World*>(this);
+  ctx.file = file;
+  if (depth > 8) ctx.Fail("includes nest too deep");
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) ctx.Fail("not valid JSON");
+  if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
+  CheckKeys(doc, {"name", "objects", "templates", "comment", "include"}, ctx);
+  out.push_back(SceneDoc{file, std::move(doc)});
+  const Json& d = out.back().doc;
+  if (auto it = d.find("include"); it != d.end()) {
+    if (!it->is_array()) ctx.Fail("\"include\" must be an array of fragment names");
+    Json includes = *it;  // out may grow and move
+    for (const Json& inc : includes) {
+      if (!inc.is_string()) ctx.Fail("\"include\" must be an array of fragment names");
+      std::string n = inc.get<std::string>();
+      bool safe = !n.empty() && n.find("..") == std::string::npos && n[0] != '/' &&
+                  n.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./") ==
+                      std::string::npos;
+      if (!safe) ctx.Fail("bad include name \"" + n + "\"");
+      std::string incFile = options_.assetDir + "/scenes/" + n + ".json";
+      std::string incText;
+      if (auto src = sceneSources_.find(n); src != sceneSources_.end()) {
+        incFile = "scene \"" + n + "\"";
+        incText = src->second;
+      } else if (auto t = Files::ReadAllText(incFile)) {
+        incText = *t;
+      } else {
+        ctx.Fail("included fragment \"" + n + "\" cannot be read");
+      }
+      ReadSceneDocument(incFile, incText, out, depth + 1);
+    }
+  }
+}
+
 void World::BuildScene(const std::string& name) {
   std::string file;
   std::string text = SceneText(name, &file);
-  Json doc = Json::parse(text, nullptr, false);
-  LoadContext ctx;
-  ctx.world = this;
-  ctx.file = file;
-  if (doc.is_discarded()) ctx.Fail("not valid JSON");
-  if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
-  CheckKeys(doc, {"name", "objects", "templates", "comment"}, ctx);
+  std::vector<SceneDoc> docs;
+  ReadSceneDocument(file, text, docs, 0);
 
-  if (auto it = doc.find("templates"); it != doc.end()) {
-    if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
-    for (const Json& t : *it) {
-      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
-      std::string tname = t["name"].get<std::string>();
-      auto& slot = templates_[tname];
-      if (!slot) slot = std::make_unique<Template>();
-      // Updated in place: prefabs held by persistent objects keep pointing at it.
-      slot->name = tname;
-      slot->file = file;
-      slot->definition = t;
+  for (auto& sd : docs) {
+    LoadContext ctx;
+    ctx.world = this;
+    ctx.file = sd.file;
+    if (auto it = sd.doc.find("templates"); it != sd.doc.end()) {
+      if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
+      for (const Json& t : *it) {
+        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
+        std::string tname = t["name"].get<std::string>();
+        auto& slot = templates_[tname];
+        if (!slot) slot = std::make_unique<Template>();
+        // Updated in place: prefabs held by persistent objects keep pointing at it.
+        slot->name = tname;
+        slot->file = sd.file;
+        slot->definition = t;
+      }
     }
   }
 
   std::vector<Object*> sceneRoots;
   std::vector<std::function<void()>> fixups;
+  LoadContext ctx;
+  ctx.world = this;
   ctx.sceneRoots = &sceneRoots;
   ctx.fixups = &fixups;
   size_t firstObject = objects_.size();
   size_t firstBehaviour = behaviours_.size();
   try {
-    if (auto it = doc.find("objects"); it != doc.end()) {
-      if (!it->is_array()) ctx.Fail("\"objects\" must be an array");
-      for (const Json& def : *it) {
-        sceneRoots.push_back(BuildObject(def, nullptr, ctx));
+    for (auto& sd : docs) {
+      ctx.file = sd.file;
+      if (auto it = sd.doc.find("objects"); it != sd.doc.end()) {
+        if (!it->is_array()) ctx.Fail("\"objects\" must be an array");
+        for (const Json& def : *it) sceneRoots.push_back(BuildObject(def, nullptr, ctx));
       }
     }
     // Persistent objects from earlier scenes can be referenced too.
     for (Object* r : roots_) sceneRoots.push_back(r);
+    ctx.file = file;
     for (auto& f : fixups) f();
   } catch (...) {
     // Leave the world as it was before the bad scene.

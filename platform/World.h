@@ -197,6 +197,11 @@ private:
   void UnloadSceneObjects();
   std::string SceneText(const std::string& name, std::string* file) const;
   void BuildScene(const std::string& name);
+  struct SceneDoc {
+    std::string file;
+    Json doc;
+  };
+  void ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out, int depth) const;
   Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx);
   void CompactObjects();
   void CompactBehaviours();
