@@ -1,0 +1,498 @@
+// The 3D renderer: sky pass, instanced opaque and transparent meshes, blob shadows.
+#include "platform/backends/gl/Renderer.h"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+namespace orbit::gl {
+
+namespace {
+
+constexpr const char* kMeshVertex = R"(
+layout(location = 0) in vec3 a_position;
+layout(location = 1) in vec3 a_normal;
+layout(location = 2) in vec4 a_color;
+layout(location = 3) in vec4 a_model0;
+layout(location = 4) in vec4 a_model1;
+layout(location = 5) in vec4 a_model2;
+layout(location = 6) in vec4 a_model3;
+layout(location = 7) in vec4 a_tint;
+layout(location = 8) in float a_emissive;
+uniform mat4 u_viewProj;
+out vec3 v_worldPos;
+out vec3 v_normal;
+out vec4 v_color;
+out float v_emissive;
+void main() {
+    mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
+    vec4 world = model * vec4(a_position, 1.0);
+    // For rotation-and-scale matrices the inverse transpose is M / scale^2, column by column.
+    mat3 m = mat3(model);
+    vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    v_normal = m * (a_normal / max(scale2, vec3(1e-8)));
+    v_worldPos = world.xyz;
+    v_color = a_color * a_tint;
+    v_emissive = a_emissive;
+    gl_Position = u_viewProj * world;
+}
+)";
+
+constexpr const char* kMeshFragment = R"(
+precision highp float;
+in vec3 v_worldPos;
+in vec3 v_normal;
+in vec4 v_color;
+in float v_emissive;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_skyAmbient;
+uniform vec3 u_groundAmbient;
+uniform vec3 u_cameraPos;
+uniform float u_rim;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec3 n = normalize(v_normal);
+    // A little wrap keeps the side away from the light readable.
+    float diffuse = clamp(dot(n, -u_lightDir) * 0.85 + 0.15, 0.0, 1.0);
+    vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+    vec3 toEye = normalize(u_cameraPos - v_worldPos);
+    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * u_rim;
+    vec3 lit = v_color.rgb * (ambient + u_lightColor * diffuse) + u_skyAmbient * rim;
+    o_color = vec4(mix(lit, v_color.rgb, v_emissive), v_color.a);
+}
+)";
+
+constexpr const char* kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+    // One triangle that covers the screen.
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_ndc = p * 2.0 - 1.0;
+    gl_Position = vec4(v_ndc, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kSkyFragment = R"(
+precision highp float;
+in vec2 v_ndc;
+uniform mat4 u_invViewProj;
+uniform vec3 u_spaceTop;
+uniform vec3 u_spaceBottom;
+uniform vec3 u_nebula;
+uniform float u_time;
+uniform float u_starDensity;
+uniform float u_pixelAngle;
+layout(location = 0) out vec4 o_color;
+
+float Hash(vec2 p) {
+    vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
+    q += dot(q, q.yzx + 33.33);
+    return fract((q.x + q.y) * q.z);
+}
+
+// At most one star per grid cell, sized in screen pixels so it stays crisp at any resolution.
+vec3 Stars(vec2 uv, float cells, float seed, float chance) {
+    vec2 g = uv * cells;
+    vec2 cell = floor(g);
+    if (Hash(cell + seed) > chance) return vec3(0.0);
+    float h = Hash(cell + seed + 3.7);
+    vec2 centre = vec2(0.3) + 0.4 * vec2(Hash(cell + seed + 17.0), Hash(cell - seed + 41.0));
+    float d = length(g - cell - centre) / (u_pixelAngle * cells);
+    float size = 0.5 + 1.2 * h;
+    float core = clamp(size - d + 0.5, 0.0, 1.0);
+    float glow = exp(-d * d / (size * size * 3.0)) * 0.3;
+    float twinkle = 0.75 + 0.25 * sin(u_time * (0.8 + 2.5 * Hash(cell + 5.1)) + h * 60.0);
+    vec3 tint = mix(vec3(0.72, 0.82, 1.0), vec3(1.0, 0.87, 0.72), Hash(cell + seed + 9.3));
+    return tint * (core + glow) * (0.45 + 0.55 * h) * twinkle;
+}
+
+void main() {
+    vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w);
+    vec3 color = mix(u_spaceBottom, u_spaceTop, clamp(dir.y * 0.5 + 0.5, 0.0, 1.0));
+    float cloud = sin(dir.x * 3.1 + 1.3) * sin(dir.y * 2.2 + 0.4) * sin(dir.z * 2.7 + 2.0)
+                + 0.5 * sin(dir.x * 7.3 - dir.z * 5.1 + 0.7) * sin(dir.y * 6.1 + 1.9);
+    color += u_nebula * smoothstep(0.2, 1.1, cloud);
+    // Cube-face coordinates pin the stars to the sky as the camera turns.
+    vec3 a = abs(dir);
+    vec2 uv;
+    float face;
+    if (a.x >= a.y && a.x >= a.z) { uv = dir.yz / a.x; face = dir.x > 0.0 ? 1.0 : 2.0; }
+    else if (a.y >= a.z) { uv = dir.xz / a.y; face = dir.y > 0.0 ? 3.0 : 4.0; }
+    else { uv = dir.xy / a.z; face = dir.z > 0.0 ? 5.0 : 6.0; }
+    color += Stars(uv, 45.0, face * 19.0, 0.12 * u_starDensity);
+    color += 0.55 * Stars(uv, 130.0, face * 23.0 + 7.0, 0.07 * u_starDensity);
+    o_color = vec4(color, 1.0);
+}
+)";
+
+constexpr const char* kShadowVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_shape;
+layout(location = 2) in float a_alpha;
+uniform mat4 u_viewProj;
+uniform float u_height;
+out vec2 v_corner;
+out float v_alpha;
+void main() {
+    v_corner = a_corner;
+    v_alpha = a_alpha;
+    vec3 world = vec3(a_shape.x + a_corner.x * a_shape.z, u_height, a_shape.y + a_corner.y * a_shape.w);
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kShadowFragment = R"(
+precision highp float;
+in vec2 v_corner;
+in float v_alpha;
+layout(location = 0) out vec4 o_color;
+void main() {
+    float r = length(v_corner);
+    o_color = vec4(0.0, 0.0, 0.03, v_alpha * (1.0 - smoothstep(0.2, 1.0, r)));
+}
+)";
+
+// Per-instance attributes, re-pointed at each bucket's slice of the shared buffer
+// (base-instance draws are not in GL 3.3 or GLES 3).
+constexpr GLuint kInstanceLocation = 3;
+
+}  // namespace
+
+Renderer::~Renderer() { Shutdown(); }
+
+bool Renderer::Init(std::string* error) {
+    Shutdown();
+    if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
+    if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
+
+    glGenVertexArrays(1, &meshVao_);
+    glGenBuffers(1, &vertexBuffer_);
+    glGenBuffers(1, &indexBuffer_);
+    glGenBuffers(1, &instanceBuffer_);
+    glBindVertexArray(meshVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint i = 0; i < 6; ++i) {
+        glEnableVertexAttribArray(kInstanceLocation + i);
+        glVertexAttribDivisor(kInstanceLocation + i, 1);
+    }
+    BindInstanceRange(0);
+
+    glGenVertexArrays(1, &skyVao_);
+
+    glGenVertexArrays(1, &shadowVao_);
+    glGenBuffers(1, &shadowQuad_);
+    glGenBuffers(1, &shadowBuffer_);
+    glBindVertexArray(shadowVao_);
+    const float corners[8] = {-1.0f, -1.0f, 1.0f, -1.0f, -1.0f, 1.0f, 1.0f, 1.0f};
+    glBindBuffer(GL_ARRAY_BUFFER, shadowQuad_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(GpuShadow), reinterpret_cast<void*>(offsetof(GpuShadow, centre)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(GpuShadow), reinterpret_cast<void*>(offsetof(GpuShadow, alpha)));
+    glVertexAttribDivisor(2, 1);
+    glBindVertexArray(0);
+
+    meshes_.clear();
+    const char* names[BuiltinMesh::count] = {"box", "cylinder", "sphere", "capsule", "plane", "cone"};
+    MeshData builtins[BuiltinMesh::count] = {BuildBox(), BuildCylinder(), BuildSphere(), BuildCapsule(), BuildPlane(), BuildCone()};
+    for (MeshId id = 0; id < BuiltinMesh::count; ++id) meshes_.push_back({names[id], std::move(builtins[id]), 0, 0});
+    UploadMeshes();
+
+    ready_ = CheckGlError("Renderer::Init", error);
+    return ready_;
+}
+
+void Renderer::Shutdown() {
+    meshProgram_.Destroy();
+    skyProgram_.Destroy();
+    shadowProgram_.Destroy();
+    GLuint buffers[] = {vertexBuffer_, indexBuffer_, instanceBuffer_, shadowQuad_, shadowBuffer_};
+    GLuint arrays[] = {meshVao_, skyVao_, shadowVao_};
+    if (ready_ || meshVao_) {
+        glDeleteBuffers(5, buffers);
+        glDeleteVertexArrays(3, arrays);
+    }
+    vertexBuffer_ = indexBuffer_ = instanceBuffer_ = shadowQuad_ = shadowBuffer_ = 0;
+    meshVao_ = skyVao_ = shadowVao_ = 0;
+    instanceCapacity_ = shadowCapacity_ = 0;
+    meshes_.clear();
+    ready_ = false;
+}
+
+MeshId Renderer::FindMesh(std::string_view name) const {
+    for (std::size_t i = 0; i < meshes_.size(); ++i)
+        if (meshes_[i].name == name) return static_cast<MeshId>(i);
+    return kNoMesh;
+}
+
+const MeshData* Renderer::Mesh(MeshId id) const { return id < meshes_.size() ? &meshes_[id].data : nullptr; }
+
+MeshId Renderer::RegisterMesh(std::string name, MeshData mesh) {
+    if (!ready_ || FindMesh(name) != kNoMesh || mesh.indices.empty()) return kNoMesh;
+    mesh.ComputeBounds();
+    meshes_.push_back({std::move(name), std::move(mesh), 0, 0});
+    UploadMeshes();
+    return static_cast<MeshId>(meshes_.size() - 1);
+}
+
+MeshId Renderer::RegisterComposite(std::string name, std::span<const Part> parts) {
+    std::vector<MeshPart> baked;
+    baked.reserve(parts.size());
+    for (const Part& part : parts) {
+        const MeshData* mesh = Mesh(part.mesh);
+        if (!mesh) return kNoMesh;
+        baked.push_back({mesh, part.transform, part.color});
+    }
+    return RegisterMesh(std::move(name), BakeComposite(baked));
+}
+
+void Renderer::UploadMeshes() {
+    std::vector<Vertex> vertices;
+    std::vector<std::uint32_t> indices;
+    for (GpuMesh& mesh : meshes_) {
+        // Indices are made absolute: base-vertex draws are not in GLES 3.0 either.
+        const auto base = static_cast<std::uint32_t>(vertices.size());
+        mesh.firstIndex = static_cast<std::uint32_t>(indices.size());
+        mesh.indexCount = static_cast<std::uint32_t>(mesh.data.indices.size());
+        vertices.insert(vertices.end(), mesh.data.vertices.begin(), mesh.data.vertices.end());
+        for (std::uint32_t index : mesh.data.indices) indices.push_back(base + index);
+    }
+    glBindVertexArray(meshVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex)), vertices.data(), GL_STATIC_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+}
+
+void Renderer::BindInstanceRange(std::uint32_t first) {
+    const GLsizei stride = sizeof(GpuInstance);
+    const std::size_t base = static_cast<std::size_t>(first) * sizeof(GpuInstance);
+    for (GLuint column = 0; column < 4; ++column)
+        glVertexAttribPointer(kInstanceLocation + column, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(GpuInstance, model) + column * sizeof(glm::vec4)));
+    glVertexAttribPointer(kInstanceLocation + 4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
+    glVertexAttribPointer(kInstanceLocation + 5, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(GpuInstance, emissive)));
+}
+
+void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> instances) {
+    const auto meshCount = meshes_.size();
+    meshCounts_.assign(meshCount, 0);
+    transparent_.clear();
+    shadows_.clear();
+    opaqueBuckets_.clear();
+    transparentBuckets_.clear();
+    const glm::vec3 forward = camera.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    auto isTransparent = [](const Instance& instance) { return instance.color.w < 0.999f; };
+
+    for (std::size_t i = 0; i < instances.size(); ++i) {
+        const Instance& instance = instances[i];
+        if (instance.mesh >= meshCount) continue;
+        if (isTransparent(instance)) {
+            float depth = glm::dot(glm::vec3(instance.model[3]) - camera.position, forward);
+            transparent_.push_back({depth, instance.mesh, static_cast<std::uint32_t>(i)});
+        } else {
+            ++meshCounts_[instance.mesh];
+        }
+        if (instance.castShadow) {
+            const MeshData& data = meshes_[instance.mesh].data;
+            const glm::vec3 centre = (data.boundsMin + data.boundsMax) * 0.5f;
+            const glm::vec3 half = (data.boundsMax - data.boundsMin) * 0.5f;
+            const glm::vec3 worldCentre(instance.model * glm::vec4(centre, 1.0f));
+            const glm::mat3 m(instance.model);
+            const glm::vec3 extent = glm::abs(m[0]) * half.x + glm::abs(m[1]) * half.y + glm::abs(m[2]) * half.z;
+            const float lift = std::max(worldCentre.y - extent.y, 0.0f);
+            const float fade = 1.0f - lift / 4.0f;  // fades out four units above the floor
+            if (worldCentre.y + extent.y > 0.0f && fade > 0.0f)
+                shadows_.push_back({{worldCentre.x, worldCentre.z},
+                                    glm::vec2(extent.x, extent.z) * (1.1f + 0.15f * lift),
+                                    environment.shadowStrength * fade * instance.color.w});
+        }
+    }
+
+    std::uint32_t opaqueTotal = 0;
+    for (MeshId mesh = 0; mesh < meshCount; ++mesh) {
+        const std::uint32_t count = meshCounts_[mesh];
+        meshCounts_[mesh] = opaqueTotal;  // becomes the write cursor
+        if (count) opaqueBuckets_.push_back({mesh, opaqueTotal, count, 0.0f});
+        opaqueTotal += count;
+    }
+    staging_.resize(opaqueTotal + transparent_.size());
+    for (const Instance& instance : instances) {
+        if (instance.mesh >= meshCount || isTransparent(instance)) continue;
+        staging_[meshCounts_[instance.mesh]++] = {instance.model, instance.color, instance.emissive};
+    }
+
+    std::sort(transparent_.begin(), transparent_.end(), [](const TransparentKey& a, const TransparentKey& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth > b.depth;
+    });
+    std::uint32_t cursor = opaqueTotal;
+    for (const TransparentKey& key : transparent_) {
+        if (transparentBuckets_.empty() || transparentBuckets_.back().mesh != key.mesh)
+            transparentBuckets_.push_back({key.mesh, cursor, 0, key.depth});
+        ++transparentBuckets_.back().count;
+        const Instance& instance = instances[key.index];
+        staging_[cursor++] = {instance.model, instance.color, instance.emissive};
+    }
+    // One call per mesh cannot interleave meshes; far-to-near by each mesh's farthest instance.
+    std::sort(transparentBuckets_.begin(), transparentBuckets_.end(),
+              [](const Bucket& a, const Bucket& b) { return a.depth > b.depth; });
+}
+
+void Renderer::DrawBuckets(std::span<const Bucket> buckets) {
+    for (const Bucket& bucket : buckets) {
+        const GpuMesh& mesh = meshes_[bucket.mesh];
+        BindInstanceRange(bucket.first);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<std::size_t>(mesh.firstIndex) * sizeof(std::uint32_t)),
+                                static_cast<GLsizei>(bucket.count));
+        ++stats_.drawCalls;
+        stats_.instances += static_cast<int>(bucket.count);
+        stats_.triangles += static_cast<std::int64_t>(mesh.indexCount / 3) * bucket.count;
+    }
+}
+
+namespace {
+
+// Orphans the buffer each frame so the driver need not wait for the previous frame's draws.
+void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t bytes) {
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    if (bytes > capacity) capacity = std::max(bytes, capacity + capacity / 2);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+}  // namespace
+
+void Renderer::Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds) {
+    stats_ = {};
+    if (!ready_ || viewport.x <= 0 || viewport.y <= 0) return;
+    const Environment& env = environment;
+    const float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
+    const glm::mat4 view = ViewMatrix(camera);
+    const glm::mat4 projection = ProjectionMatrix(camera, aspect);
+    const glm::mat4 viewProj = projection * view;
+
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glClearColor(env.spaceBottom.x, env.spaceBottom.y, env.spaceBottom.z, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+
+    if (env.drawSky) {
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram_.Id());
+        const glm::mat4 invSky = glm::inverse(projection * glm::mat4(glm::mat3(view)));
+        glUniformMatrix4fv(skyProgram_.Uniform("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(invSky));
+        glUniform3fv(skyProgram_.Uniform("u_spaceTop"), 1, glm::value_ptr(env.spaceTop));
+        glUniform3fv(skyProgram_.Uniform("u_spaceBottom"), 1, glm::value_ptr(env.spaceBottom));
+        glUniform3fv(skyProgram_.Uniform("u_nebula"), 1, glm::value_ptr(env.nebula));
+        glUniform1f(skyProgram_.Uniform("u_time"), timeSeconds);
+        glUniform1f(skyProgram_.Uniform("u_starDensity"), env.starDensity);
+        const float pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
+        glUniform1f(skyProgram_.Uniform("u_pixelAngle"), pixelAngle);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        stats_.triangles += 1;
+    }
+
+    BuildBatches(camera, instances);
+    glBindVertexArray(meshVao_);
+    if (!staging_.empty()) Stream(instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(GpuInstance));
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    // Meshes wind counter-clockwise seen from outside in world space; the left-to-right-handed
+    // flip in the view matrix mirrors that on screen.
+    glFrontFace(GL_CW);
+    glUseProgram(meshProgram_.Id());
+    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    const glm::vec3 lightDir = glm::normalize(env.lightDirection);
+    glUniform3fv(meshProgram_.Uniform("u_lightDir"), 1, glm::value_ptr(lightDir));
+    glUniform3fv(meshProgram_.Uniform("u_lightColor"), 1, glm::value_ptr(env.lightColor));
+    glUniform3fv(meshProgram_.Uniform("u_skyAmbient"), 1, glm::value_ptr(env.skyAmbient));
+    glUniform3fv(meshProgram_.Uniform("u_groundAmbient"), 1, glm::value_ptr(env.groundAmbient));
+    glUniform3fv(meshProgram_.Uniform("u_cameraPos"), 1, glm::value_ptr(camera.position));
+    glUniform1f(meshProgram_.Uniform("u_rim"), env.rimStrength);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    DrawBuckets(opaqueBuckets_);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+
+    if (!shadows_.empty()) {
+        glBindVertexArray(shadowVao_);
+        Stream(shadowBuffer_, shadowCapacity_, shadows_.data(), shadows_.size() * sizeof(GpuShadow));
+        glDisable(GL_CULL_FACE);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(-1.0f, -4.0f);  // wins against a floor at y = 0 without floating visibly
+        glUseProgram(shadowProgram_.Id());
+        glUniformMatrix4fv(shadowProgram_.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1f(shadowProgram_.Uniform("u_height"), 0.002f);
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows_.size()));
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glEnable(GL_CULL_FACE);
+        ++stats_.drawCalls;
+        stats_.triangles += static_cast<std::int64_t>(shadows_.size()) * 2;
+        glUseProgram(meshProgram_.Id());
+        glBindVertexArray(meshVao_);
+    }
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    DrawBuckets(transparentBuckets_);
+
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+    glUseProgram(0);
+}
+
+glm::mat4 Renderer::ViewMatrix(const Camera& camera) {
+    // Camera space keeps the world's left-handed axes (+Z ahead); GL's eye space looks down -Z.
+    const glm::mat4 worldToCamera = glm::mat4_cast(glm::conjugate(glm::normalize(camera.rotation))) *
+                                    glm::translate(glm::mat4(1.0f), -camera.position);
+    return glm::scale(glm::mat4(1.0f), glm::vec3(1.0f, 1.0f, -1.0f)) * worldToCamera;
+}
+
+glm::mat4 Renderer::ProjectionMatrix(const Camera& camera, float aspect) {
+    return glm::perspectiveRH_NO(glm::radians(camera.fovYDegrees), aspect, camera.nearPlane, camera.farPlane);
+}
+
+glm::vec2 Renderer::WorldToScreen(const Camera& camera, glm::vec3 world, glm::ivec2 viewport, bool* inFront) {
+    const float aspect = viewport.y > 0 ? static_cast<float>(viewport.x) / static_cast<float>(viewport.y) : 1.0f;
+    const glm::vec4 clip = ProjectionMatrix(camera, aspect) * ViewMatrix(camera) * glm::vec4(world, 1.0f);
+    if (inFront) *inFront = clip.w > 1e-6f;
+    const float w = std::abs(clip.w) > 1e-6f ? clip.w : 1e-6f;
+    const glm::vec2 ndc = glm::vec2(clip) / w;
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(viewport.x), (0.5f - ndc.y * 0.5f) * static_cast<float>(viewport.y)};
+}
+
+}  // namespace orbit::gl

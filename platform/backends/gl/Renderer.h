@@ -1,0 +1,160 @@
+// The 3D renderer: a starfield sky, instanced meshes with hemisphere lighting, blob shadows.
+#pragma once
+
+#include "platform/backends/gl/MeshData.h"
+#include "platform/backends/gl/ShaderProgram.h"
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace orbit::gl {
+
+using MeshId = std::uint32_t;
+inline constexpr MeshId kNoMesh = 0xFFFFFFFFu;
+
+/// Meshes every renderer has from Init on, in this order.
+struct BuiltinMesh {
+    static constexpr MeshId box = 0;       ///< Unit cube, centred.
+    static constexpr MeshId cylinder = 1;  ///< Radius 0.5, y from -0.5 to 0.5.
+    static constexpr MeshId sphere = 2;    ///< Diameter 1.
+    static constexpr MeshId capsule = 3;   ///< Radius 0.25, y from -0.5 to 0.5.
+    static constexpr MeshId plane = 4;     ///< Unit quad in XZ facing +Y.
+    static constexpr MeshId cone = 5;      ///< Base radius 0.5 at y = -0.5, apex at y = 0.5.
+    static constexpr MeshId count = 6;
+};
+
+/// World: +X right, +Y up, +Z forward (left-handed). The camera looks along its local +Z with
+/// local +Y up and +X to the right of the picture; rotations apply as rotation * v.
+struct Camera {
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    float fovYDegrees = 40.0f;
+    float nearPlane = 0.1f;
+    float farPlane = 300.0f;
+};
+
+struct Instance {
+    MeshId mesh = BuiltinMesh::box;
+    glm::mat4 model{1.0f};
+    glm::vec4 color{1.0f};     ///< Alpha below 1 draws the instance with the transparent pass.
+    bool castShadow = false;   ///< A soft blob on the floor (y = 0) under the instance.
+    float emissive = 0.0f;     ///< 0 lit, 1 shows the plain colour (glowing pads, markers). [Limit: 0..1]
+};
+
+struct Stats {
+    int drawCalls = 0;
+    int instances = 0;
+    std::int64_t triangles = 0;
+};
+
+/// Light and backdrop; change freely between frames.
+struct Environment {
+    glm::vec3 lightDirection = glm::normalize(glm::vec3(0.35f, -1.0f, 0.5f));  ///< The way the light travels.
+    glm::vec3 lightColor{1.0f, 0.95f, 0.88f};
+    glm::vec3 skyAmbient{0.46f, 0.5f, 0.66f};    ///< Ambient from above.
+    glm::vec3 groundAmbient{0.2f, 0.17f, 0.22f}; ///< Ambient from below.
+    float rimStrength = 0.22f;                   ///< A faint rim so silhouettes read against space.
+    float shadowStrength = 0.5f;                 ///< Opacity of a blob under an object resting on the floor.
+    bool drawSky = true;
+    glm::vec3 spaceTop{0.035f, 0.03f, 0.1f};
+    glm::vec3 spaceBottom{0.005f, 0.008f, 0.03f};
+    glm::vec3 nebula{0.12f, 0.04f, 0.16f};
+    float starDensity = 1.0f;                    ///< 0 hides the stars. [Limit: 0..2]
+};
+
+class Renderer {
+public:
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Needs a current GL 3.3 context. Builds shaders and the built-in meshes.
+    bool Init(std::string* error = nullptr);
+    void Shutdown();
+    bool IsReady() const { return ready_; }
+
+    /// Names of the built-ins: "box", "cylinder", "sphere", "capsule", "plane", "cone".
+    MeshId FindMesh(std::string_view name) const;
+    const MeshData* Mesh(MeshId id) const;
+    /// Registering a name again replaces nothing and returns kNoMesh. Meant for load time:
+    /// each call re-uploads the mesh buffers.
+    MeshId RegisterMesh(std::string name, MeshData mesh);
+    struct Part {
+        MeshId mesh = BuiltinMesh::box;
+        glm::mat4 transform{1.0f};
+        glm::vec4 color{1.0f};  ///< Multiplied with the instance colour at draw time.
+    };
+    MeshId RegisterComposite(std::string name, std::span<const Part> parts);
+
+    /// Draws the sky, then one instanced call per mesh for the opaque instances, one call for
+    /// all blob shadows, then one call per mesh for the transparent ones, far to near.
+    /// Instances with an unknown mesh are skipped.
+    void Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds = 0.0f);
+    const Stats& LastStats() const { return stats_; }
+
+    Environment environment;
+
+    static glm::mat4 ViewMatrix(const Camera& camera);
+    static glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
+    /// Pixels, origin top-left. `inFront` is false for points behind the camera.
+    static glm::vec2 WorldToScreen(const Camera& camera, glm::vec3 world, glm::ivec2 viewport, bool* inFront = nullptr);
+
+private:
+    struct GpuMesh {
+        std::string name;
+        MeshData data;
+        std::uint32_t firstIndex = 0;
+        std::uint32_t indexCount = 0;
+    };
+    struct GpuInstance {
+        glm::mat4 model;
+        glm::vec4 color;
+        float emissive;
+    };
+    struct GpuShadow {
+        glm::vec2 centre;
+        glm::vec2 radius;
+        float alpha;
+    };
+    struct Bucket {
+        MeshId mesh;
+        std::uint32_t first;
+        std::uint32_t count;
+        float depth;  ///< Of the farthest instance; orders the transparent buckets.
+    };
+    struct TransparentKey {
+        float depth;
+        MeshId mesh;
+        std::uint32_t index;
+    };
+
+    void UploadMeshes();
+    void BuildBatches(const Camera& camera, std::span<const Instance> instances);
+    void BindInstanceRange(std::uint32_t first);
+    void DrawBuckets(std::span<const Bucket> buckets);
+
+    bool ready_ = false;
+    std::vector<GpuMesh> meshes_;
+    ShaderProgram meshProgram_, skyProgram_, shadowProgram_;
+    GLuint meshVao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, instanceBuffer_ = 0;
+    GLuint skyVao_ = 0;
+    GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0;
+
+    // Reused every frame so steady-state frames do not allocate.
+    std::vector<std::uint32_t> meshCounts_;
+    std::vector<GpuInstance> staging_;
+    std::vector<GpuShadow> shadows_;
+    std::vector<TransparentKey> transparent_;
+    std::vector<Bucket> opaqueBuckets_, transparentBuckets_;
+    Stats stats_;
+};
+
+}  // namespace orbit::gl
