@@ -1,0 +1,79 @@
+// Navigation in the world: walkable floors and blocking fixtures marked in the scene, the mesh built from them
+// at scene load, agents that walk on it, and the query that keeps the player on the floor.
+#pragma once
+#include <memory>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+class NavMesh;
+class NavCrowd;
+
+enum class NavSurfaceKind { walkable, blocking };
+
+// A box in the object's axes (yaw only) that is floor to walk on, or a wall or fixture to walk around.
+class NavSurface : public Behaviour {
+  ORBIT_TYPE(NavSurface)
+  NavSurfaceKind kind = NavSurfaceKind::walkable;
+  Vec3 center{0, 0, 0};
+  Vec3 size{1, 0.1f, 1};  ///< Full extents. Walkable: the top face is the floor.
+};
+
+// A character that walks on the navigation mesh. Avoidance priority: 0 most important, 99 least; an agent is
+// never pushed aside by one with a higher number.
+class NavAgent : public Behaviour {
+  ORBIT_TYPE(NavAgent)
+  float speed = 3.5f;          ///< Most speed, units per second; 0 stands still.
+  float acceleration = 8;      ///< Units per second squared.
+  float radius = 0.35f;
+  float height = 1.8f;
+  int avoidancePriority = 50;  ///< [Limit: 0..99]
+  float stoppingDistance = 0;
+
+  void SetDestination(Vec3 p);
+  Vec3 destination() const { return destination_; }
+  bool hasPath() const { return hasDestination_; }
+  Vec3 velocity() const;
+  void Warp(Vec3 p);
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  int crowdId = -1;  // engine-owned
+
+private:
+  friend class NavigationWorld;
+  Vec3 destination_{0, 0, 0};
+  bool hasDestination_ = false;
+  bool destinationDirty_ = false;
+  Vec3 velocity_{0, 0, 0};
+};
+
+class NavigationWorld : public WorldService {
+public:
+  explicit NavigationWorld(World& world);
+  ~NavigationWorld() override;
+  void SceneLoaded() override;
+  // Builds the mesh from every NavSurface in the world now (scene load does this).
+  bool Rebuild(std::string* error = nullptr);
+  bool ready() const;
+  // Where a walker on the floor at from ends up trying to reach to: walls stop it, it slides along them.
+  // Without a mesh it returns to.
+  Vec3 MoveAlongSurface(Vec3 from, Vec3 to) const;
+  bool FindNearest(Vec3 p, Vec3* out) const;
+  void Step(float dt);  // agents move (a physics phase)
+  void Register(NavAgent* a);
+  void Unregister(NavAgent* a);
+  NavCrowd* crowd() const { return crowd_.get(); }
+
+private:
+  World& world_;
+  std::unique_ptr<NavMesh> mesh_;
+  std::unique_ptr<NavCrowd> crowd_;
+  std::vector<NavAgent*> agents_;
+};
+
+}  // namespace orbit
