@@ -1,0 +1,285 @@
+// The 3D renderer drawn offscreen: orientation, sky, lighting, shadows, transparency, batching.
+#include "render/RenderFixture.h"
+
+#include <glm/gtc/constants.hpp>
+
+#include <vector>
+
+namespace orbit::gl::testing {
+namespace {
+
+using RendererTest = RenderFixture;
+
+constexpr glm::vec4 kRed{0.9f, 0.1f, 0.1f, 1.0f};
+constexpr glm::vec4 kGreen{0.1f, 0.85f, 0.15f, 1.0f};
+constexpr glm::vec4 kBlue{0.1f, 0.2f, 0.95f, 1.0f};
+
+struct CameraCase {
+    const char* name;
+    glm::vec3 position;
+    glm::vec3 forward;
+};
+
+class CameraOrientationTest : public RenderFixture, public ::testing::WithParamInterface<CameraCase> {};
+
+// Objects placed by the camera's own axes must land on the matching side of the picture,
+// whatever way the camera faces; and WorldToScreen must agree with where they were drawn.
+TEST_P(CameraOrientationTest, CameraAxesMatchThePicture) {
+    const CameraCase& c = GetParam();
+    Camera camera;
+    camera.position = c.position;
+    camera.rotation = LookRotation(c.forward);
+    const glm::vec3 forward = camera.rotation * glm::vec3(0, 0, 1);
+    const glm::vec3 right = camera.rotation * glm::vec3(1, 0, 0);
+    const glm::vec3 up = camera.rotation * glm::vec3(0, 1, 0);
+    const glm::vec3 centre = camera.position + forward * 10.0f;
+    // Unlit spheres: their silhouettes centre on their projected centres.
+    std::vector<Instance> scene = {
+        Solid(BuiltinMesh::sphere, centre - right * 2.0f, kRed),
+        Solid(BuiltinMesh::sphere, centre + right * 2.0f, kGreen),
+        Solid(BuiltinMesh::sphere, centre + up * 1.5f, kBlue),
+    };
+    for (Instance& instance : scene) instance.emissive = 1.0f;
+    const Image image = Frame(camera, scene);
+    const glm::vec2 half = glm::vec2(viewport) * 0.5f;
+
+    int n = 0;
+    const glm::vec2 red = Centroid(image, Reddish, &n);
+    ASSERT_GT(n, 50) << "red sphere not drawn";
+    const glm::vec2 green = Centroid(image, Greenish, &n);
+    ASSERT_GT(n, 50) << "green sphere not drawn";
+    const glm::vec2 blue = Centroid(image, Bluish, &n);
+    ASSERT_GT(n, 50) << "blue sphere not drawn";
+    EXPECT_LT(red.x, half.x - 20.0f) << "camera-left object is not on the left";
+    EXPECT_GT(green.x, half.x + 20.0f) << "camera-right object is not on the right";
+    EXPECT_LT(blue.y, half.y - 20.0f) << "camera-up object is not at the top";
+    EXPECT_NEAR(red.y, half.y, 2.0f);
+
+    for (const auto& [instance, drawn] : {std::pair{scene[0], red}, std::pair{scene[1], green}, std::pair{scene[2], blue}}) {
+        bool inFront = false;
+        const glm::vec2 projected = Renderer::WorldToScreen(camera, glm::vec3(instance.model[3]), viewport, &inFront);
+        EXPECT_TRUE(inFront);
+        EXPECT_NEAR(projected.x, drawn.x, 2.0f);
+        EXPECT_NEAR(projected.y, drawn.y, 2.0f);
+    }
+    bool inFront = true;
+    Renderer::WorldToScreen(camera, camera.position - forward * 5.0f, viewport, &inFront);
+    EXPECT_FALSE(inFront);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cameras, CameraOrientationTest,
+                         ::testing::Values(CameraCase{"alongZ", {0, 1, -10}, {0, 0, 1}},
+                                           CameraCase{"hotelView", {0, 9, -9}, {0, -1, 1}},
+                                           CameraCase{"turnedRight", {3, 6, -4}, {1, -0.8f, 0.6f}},
+                                           CameraCase{"facingBack", {-2, 5, 8}, {0.3f, -0.6f, -1}},
+                                           CameraCase{"straightDown", {0, 12, 0}, {0, -1, 0}}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(RendererTest, SkyIsDarkSpaceWithStarsFixedToDirections) {
+    Camera camera;
+    camera.rotation = LookRotation({0.2f, 0.3f, 1.0f});
+    const Image sky = Frame(camera, {});
+    EXPECT_EQ(renderer().LastStats().drawCalls, 1);
+
+    double sum = 0.0;
+    int bright = 0;
+    for (int y = 0; y < sky.size.y; ++y)
+        for (int x = 0; x < sky.size.x; ++x) {
+            const float l = Luminance(sky.At(x, y));
+            sum += l;
+            bright += l > 90.0f;
+        }
+    const int pixels = sky.size.x * sky.size.y;
+    EXPECT_LT(sum / pixels, 30.0) << "space should be dark";
+    EXPECT_GT(bright, 5) << "no stars";
+    EXPECT_LT(bright, pixels / 30) << "too many stars";
+
+    // Moving the camera must not move the stars; turning it must.
+    Camera moved = camera;
+    moved.position += glm::vec3(40.0f, -7.0f, 13.0f);
+    EXPECT_EQ(Frame(moved, {}).rgba, sky.rgba);
+    Camera turned = camera;
+    turned.rotation = LookRotation({-0.5f, 0.3f, 1.0f});
+    EXPECT_NE(Frame(turned, {}).rgba, sky.rgba);
+}
+
+// A single-sided plane shows from above and is culled from below: the front-face convention
+// survives the left-handed view.
+TEST_F(RendererTest, PlaneFacesUp) {
+    Instance floor = Solid(BuiltinMesh::plane, {0, 0, 0}, {0.7f, 0.7f, 0.7f, 1.0f}, glm::vec3(50.0f));
+    floor.emissive = 1.0f;
+    const glm::vec2 centre = glm::vec2(viewport) * 0.5f;
+    for (float height : {6.0f, -6.0f}) {
+        Camera camera;
+        camera.position = {0, height, -6};
+        camera.rotation = LookRotation(glm::vec3(0, 0, 0) - camera.position);
+        const glm::vec3 seen = MeanAround(Frame(camera, std::span(&floor, 1)), centre);
+        if (height > 0) EXPECT_NEAR(seen.x, 0.7f * 255.0f, 3.0f) << "floor not visible from above";
+        else EXPECT_LT(seen.x, 60.0f) << "floor drawn from below";
+    }
+}
+
+// Normals follow rotation and non-uniform scale: a box turned upside down and squashed shows
+// the same lit top as an upright one.
+TEST_F(RendererTest, NormalsFollowTheModelMatrix) {
+    Camera camera;
+    camera.position = {0, 12, 0};
+    camera.rotation = LookRotation({0, -1, 0});
+    Instance upright = Solid(BuiltinMesh::box, {-2, 0, 0}, {0.8f, 0.8f, 0.8f, 1.0f});
+    Instance flipped = upright;
+    flipped.model = Trs({2, 0, 0}, {1.5f, 0.4f, 1.0f}, glm::angleAxis(glm::pi<float>(), glm::vec3(0, 0, 1)));
+    Instance side = upright;  // a side face turned up by a quarter turn
+    side.model = Trs({0, 0, 2}, {1, 3, 1}, glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0)));
+    const std::vector<Instance> scene = {upright, flipped, side};
+    const Image image = Frame(camera, scene);
+    const float reference = MeanAround(image, Renderer::WorldToScreen(camera, {-2, 0.5f, 0}, viewport)).x;
+    EXPECT_GT(reference, 150.0f);
+    EXPECT_NEAR(MeanAround(image, Renderer::WorldToScreen(camera, {2, 0.2f, 0}, viewport)).x, reference, 6.0f);
+    EXPECT_NEAR(MeanAround(image, Renderer::WorldToScreen(camera, {0, 1.5f, 2}, viewport)).x, reference, 6.0f);
+}
+
+TEST_F(RendererTest, BlobShadowDarkensTheFloorOnlyUnderCasters) {
+    Camera camera;
+    camera.position = {0, 7, -9};
+    camera.rotation = LookRotation(glm::vec3(0, 0, 0) - camera.position);
+    Instance floor = Solid(BuiltinMesh::plane, {0, 0, 0}, {0.6f, 0.6f, 0.6f, 1.0f}, glm::vec3(30.0f));
+    floor.emissive = 1.0f;
+    Instance caster = Solid(BuiltinMesh::capsule, {-2.5f, 1.5f, 0}, kRed, glm::vec3(1.5f));
+    caster.castShadow = true;
+    Instance other = Solid(BuiltinMesh::capsule, {2.5f, 1.5f, 0}, kRed, glm::vec3(1.5f));
+    const std::vector<Instance> scene = {floor, caster, other};
+    const Image image = Frame(camera, scene);
+    EXPECT_EQ(renderer().LastStats().drawCalls, 1 + 2 + 1);  // sky, plane, capsules, shadows
+
+    const float bare = 0.6f * 255.0f;
+    const float under = MeanAround(image, Renderer::WorldToScreen(camera, {-2.5f, 0, 0}, viewport)).x;
+    const float underOther = MeanAround(image, Renderer::WorldToScreen(camera, {2.5f, 0, 0}, viewport)).x;
+    const float aside = MeanAround(image, Renderer::WorldToScreen(camera, {-2.5f, 0, 3.0f}, viewport)).x;
+    EXPECT_LT(under, bare - 40.0f);
+    EXPECT_NEAR(underOther, bare, 3.0f);
+    EXPECT_NEAR(aside, bare, 3.0f);
+}
+
+// Transparent instances draw after the opaque ones whatever the submission order, so what is
+// behind them shows through.
+TEST_F(RendererTest, TransparentInstancesBlendOverOpaqueOnes) {
+    Camera camera;
+    camera.position = {0, 0, -10};
+    Instance glass = Solid(BuiltinMesh::box, {0, 0, -3}, {0.0f, 0.0f, 1.0f, 0.5f}, glm::vec3(2.0f));
+    glass.emissive = 1.0f;
+    Instance wall = Solid(BuiltinMesh::box, {0, 0, 3}, {1.0f, 0.0f, 0.0f, 1.0f}, glm::vec3(6.0f));
+    wall.emissive = 1.0f;
+    const glm::vec2 centre = glm::vec2(viewport) * 0.5f;
+    for (bool glassFirst : {true, false}) {
+        const std::vector<Instance> scene = glassFirst ? std::vector{glass, wall} : std::vector{wall, glass};
+        const glm::vec3 seen = MeanAround(Frame(camera, scene), centre);
+        EXPECT_NEAR(seen.x, 127.5f, 3.0f) << "glass first: " << glassFirst;
+        EXPECT_NEAR(seen.z, 127.5f, 3.0f) << "glass first: " << glassFirst;
+    }
+}
+
+// Every instance must be drawn with its own matrix and colour, also when meshes, classes and
+// submission order are mixed: each bucket reads its own slice of the instance buffer.
+TEST_F(RendererTest, InterleavedMeshesKeepTheirInstanceData) {
+    const MeshId pod = renderer().FindMesh("testPod") != kNoMesh
+                           ? renderer().FindMesh("testPod")
+                           : renderer().RegisterComposite("testPod", std::vector<Renderer::Part>{{BuiltinMesh::box, glm::mat4(1.0f), glm::vec4(1.0f)}});
+    ASSERT_NE(pod, kNoMesh);
+    Camera camera;
+    camera.position = {0, 30, 0};
+    camera.rotation = LookRotation({0, -1, 0});
+    Instance floor = Solid(BuiltinMesh::plane, {0, 0, 0}, glm::vec4(1.0f), glm::vec3(40.0f));
+    floor.emissive = 1.0f;
+    std::vector<Instance> scene = {floor};
+    const MeshId meshes[] = {BuiltinMesh::box, BuiltinMesh::cylinder, BuiltinMesh::sphere, pod, BuiltinMesh::cone};
+    for (int i = 0; i < 48; ++i) {
+        const glm::vec3 position{(i % 8 - 3.5f) * 2.2f, 1.0f, (i / 8 - 2.5f) * 2.2f};
+        const glm::vec4 color{(i * 37 % 256) / 255.0f, (i * 91 % 256) / 255.0f, (i * 53 % 256) / 255.0f, i % 3 == 0 ? 0.5f : 1.0f};
+        Instance instance = Solid(meshes[i % 5], position, color, glm::vec3(1.6f));
+        instance.emissive = 1.0f;
+        scene.push_back(instance);
+    }
+    const Image image = Frame(camera, scene);
+    for (std::size_t i = 1; i < scene.size(); ++i) {
+        const Instance& instance = scene[i];
+        const glm::vec3 top = glm::vec3(instance.model[3]) + glm::vec3(0, 0.8f, 0);
+        glm::vec3 expected = glm::vec3(instance.color) * 255.0f;
+        expected = expected * instance.color.w + glm::vec3(255.0f) * (1.0f - instance.color.w);  // over the white floor
+        const glm::vec3 seen = MeanAround(image, Renderer::WorldToScreen(camera, top, viewport), 0);
+        EXPECT_NEAR(seen.x, expected.x, 3.0f) << "instance " << i;
+        EXPECT_NEAR(seen.y, expected.y, 3.0f) << "instance " << i;
+        EXPECT_NEAR(seen.z, expected.z, 3.0f) << "instance " << i;
+    }
+}
+
+TEST_F(RendererTest, CompositeKeepsPartColoursUnderTheInstanceTint) {
+    const std::vector<Renderer::Part> parts = {
+        {BuiltinMesh::box, Trs({0, 0, 0}, {1, 1, 1}), {1, 0, 0, 1}},
+        {BuiltinMesh::sphere, Trs({0, 1, 0}, {0.8f, 0.8f, 0.8f}), {1, 1, 1, 1}},
+        {BuiltinMesh::box, Trs({1.2f, 0, 0}, {-0.6f, 0.6f, 0.6f}), {0, 0, 1, 1}},  // mirrored
+    };
+    MeshId id = renderer().FindMesh("testGuest");
+    if (id == kNoMesh) id = renderer().RegisterComposite("testGuest", parts);
+    ASSERT_NE(id, kNoMesh);
+    EXPECT_EQ(renderer().RegisterComposite("testGuest", parts), kNoMesh) << "names are unique";
+    EXPECT_EQ(renderer().RegisterComposite("testBroken", std::vector<Renderer::Part>{{kNoMesh, glm::mat4(1), glm::vec4(1)}}), kNoMesh);
+
+    Camera camera;
+    camera.position = {0, 0.5f, -8};
+    Instance guest = Solid(id, {0, 0, 0}, {1, 1, 0, 1});
+    guest.emissive = 1.0f;
+    const Image image = Frame(camera, std::span(&guest, 1));
+    const glm::vec3 body = MeanAround(image, Renderer::WorldToScreen(camera, {0, -0.2f, -0.5f}, viewport));
+    const glm::vec3 head = MeanAround(image, Renderer::WorldToScreen(camera, {0, 1.2f, -0.4f}, viewport));
+    const glm::vec3 side = MeanAround(image, Renderer::WorldToScreen(camera, {1.2f, 0, -0.3f}, viewport));
+    EXPECT_NEAR(body.x, 255.0f, 3.0f);
+    EXPECT_NEAR(body.y, 0.0f, 3.0f);
+    EXPECT_NEAR(head.x, 255.0f, 3.0f);
+    EXPECT_NEAR(head.y, 255.0f, 3.0f);
+    EXPECT_LT(side.x + side.y + side.z, 10.0f) << "blue part times yellow tint is black, and its mirrored faces are not culled away";
+    EXPECT_EQ(renderer().LastStats().drawCalls, 2);
+}
+
+struct BatchCase {
+    const char* name;
+    int count;
+    std::function<void(int, Instance&)> vary;
+    int meshCalls;  ///< Draw calls beyond the sky.
+    int drawnInstances;
+};
+
+class BatchingTest : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {};
+
+TEST_P(BatchingTest, OneDrawCallPerMeshAndClass) {
+    const BatchCase& c = GetParam();
+    std::vector<Instance> scene;
+    for (int i = 0; i < c.count; ++i) {
+        Instance instance = Solid(BuiltinMesh::box, {(i % 40 - 20) * 0.6f, 0.0f, (i / 40) * 0.6f}, kRed, glm::vec3(0.4f));
+        c.vary(i, instance);
+        scene.push_back(instance);
+    }
+    Camera camera;
+    camera.position = {0, 15, -12};
+    camera.rotation = LookRotation({0, -1, 1});
+    Frame(camera, scene);
+    const Stats& stats = renderer().LastStats();
+    EXPECT_EQ(stats.drawCalls, 1 + c.meshCalls);
+    EXPECT_EQ(stats.instances, c.drawnInstances);
+    std::int64_t triangles = 1;  // the sky
+    for (const Instance& instance : scene)
+        if (const MeshData* mesh = renderer().Mesh(instance.mesh)) triangles += static_cast<std::int64_t>(mesh->TriangleCount());
+    for (const Instance& instance : scene) triangles += instance.castShadow && renderer().Mesh(instance.mesh) ? 2 : 0;
+    EXPECT_EQ(stats.triangles, triangles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, BatchingTest,
+    ::testing::Values(BatchCase{"thousandBoxes", 1000, [](int, Instance&) {}, 1, 1000},
+                      BatchCase{"boxesAndSpheres", 1000, [](int i, Instance& s) { if (i % 2) s.mesh = BuiltinMesh::sphere; }, 2, 1000},
+                      BatchCase{"halfTransparent", 1000, [](int i, Instance& s) { if (i % 2) s.color.w = 0.4f; }, 2, 1000},
+                      BatchCase{"withShadows", 1000, [](int, Instance& s) { s.castShadow = true; }, 2, 1000},
+                      BatchCase{"unknownMeshSkipped", 1000, [](int i, Instance& s) { if (i % 10 == 0) s.mesh = 999; }, 1, 900}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orbit::gl::testing
