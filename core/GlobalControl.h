@@ -1,0 +1,63 @@
+// The persistent progress holder: coins, upgrade levels, saved places, and the two save files.
+#pragma once
+#include <memory>
+#include <set>
+#include <string>
+
+#include "core/Level.h"
+#include "core/PlayerSave.h"
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+// Keep it on a root object of its own: a second copy destroys its whole object, and survival applies to the root.
+class GlobalControl : public Behaviour {
+  ORBIT_TYPE(GlobalControl)
+  static Ref<GlobalControl> instance;
+
+  std::shared_ptr<PlayerSave> player = std::make_shared<PlayerSave>();  ///< Last player record written or read.
+  std::shared_ptr<Level> level = std::make_shared<Level>();             ///< Last level record written or read.
+  int removeAds = 0;
+  int coins = 0;
+  int playerSpeedLevel = 0;
+  int playerCapacityLevel = 0;  ///< Added to the player's base carrying capacity.
+  int playerProfitsLevel = 0;
+  int npcSpeedLevel = 0;
+  int npcCapacityLevel = 0;
+  int helpersAmount = 0;
+  int playedGamesCount = 0;  ///< Raised by 1 on every boot.
+  int watchedAds = 0;
+  int fucker = 0;
+  int watchedISads = 0;  ///< Stored in the level file as "watchedISAds".
+  // Entry i belongs to entry i of the level manager's allObjectsToSave.
+  std::shared_ptr<SavedPlaces> places = std::make_shared<SavedPlaces>();
+  int unlockedObjects = 0;
+  int tutorialPointNumber = 0;
+  int tutorialPointActive = 0;
+  std::string appVersion;
+  int savedLevel = 0;  ///< Selects the level scene and names the level file.
+  int openedLevels = 0;
+  int unlockedLevel = 0;
+
+  void Awake() override;
+
+  void LoadPlayerData();
+  void LoadLevelData();
+  void SavePlayerData();
+  void SaveLevelData();
+  void DeleteAllData();
+  void ResetLevelData();
+
+  // Empty when the world has no data directory (nothing is read or written then).
+  std::string PlayerFilePath() const;
+  std::string LevelFilePath(int levelNumber) const;
+
+private:
+  void EnsureRecords();
+  // Unreadable files that could not be moved aside: never overwritten, so nothing is lost.
+  std::set<std::string> unmovable_;
+};
+
+}  // namespace orbit
