@@ -107,7 +107,10 @@ void World::Frame(double dt) {
   RunInvokes();
   Dispatch(&Behaviour::LateUpdate);
   ProcessDestroys();
-  ProcessSceneChange();
+  if (!pendingScene_.empty()) {
+    ProcessSceneChange();
+    ProcessDestroys();  // copies that a new scene's objects destroyed at creation go before they start
+  }
   if (behavioursRemoved_) CompactBehaviours();
 }
 
@@ -148,6 +151,7 @@ void World::FlushStarts() {
     for (Behaviour* b : batch) {
       if (!b || b->started_) continue;
       if (!b->enabledCalled_) continue;  // inactive or disabled: queued again when enabled
+      if (b->gameObject().destroyPending()) continue;
       b->started_ = true;
       b->Start();
     }

@@ -1,6 +1,8 @@
 // Counts heap allocations so tests can check that steady-state steps allocate nothing.
 // One source file of a test binary puts ORBIT_COUNTING_ALLOCATOR at file scope to replace global new.
 #pragma once
+// The replaced operators pair malloc with free; GCC cannot see that through inlined library code.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
