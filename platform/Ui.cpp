@@ -1,0 +1,87 @@
+// Interface layout queries and touch routing: the topmost touch target takes the touch.
+#include "platform/Ui.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "platform/World.h"
+
+namespace orbit {
+
+Canvas* Ui::CanvasOf(const Object& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (auto* c = t->gameObject().GetComponent<Canvas>()) return c;
+  return nullptr;
+}
+
+static Rect RectWithin(const Object& o, Vec2 canvasSize, Vec2* scale) {
+  const Transform* parent = o.transform().parent();
+  if (o.GetComponent<Canvas>() || !parent) {
+    *scale = Vec2(1, 1);
+    return Rect{{0, 0}, canvasSize};
+  }
+  Vec2 parentScale;
+  Rect p = RectWithin(parent->gameObject(), canvasSize, &parentScale);
+  *scale = parentScale;
+  if (auto* r = o.GetComponent<UiRect>(); r && r->enabled()) return r->Resolve(p, parentScale, scale);
+  return p;
+}
+
+Rect Ui::RectOf(const Object& o, Vec2 canvasSize) {
+  Vec2 scale;
+  return RectWithin(o, canvasSize, &scale);
+}
+
+static bool TakesTouches(const Object& o) {
+  for (auto& b : o.behaviours()) {
+    if (!b->enabled()) continue;
+    if (dynamic_cast<const UiButton*>(b.get())) return true;
+    if (auto* i = dynamic_cast<const UiImage*>(b.get()); i && i->raycastTarget) return true;
+    if (auto* t = dynamic_cast<const UiText*>(b.get()); t && t->raycastTarget) return true;
+  }
+  return false;
+}
+
+UiHit Ui::Raycast(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize) {
+  UiHit hit;
+  if (!canvas.isActiveAndEnabled()) return hit;
+  // Drawing order puts later objects on top, so the last target containing the point wins.
+  Visit(canvas, canvasSize, [&](Object& o, const Rect& r) {
+    if (r.Contains(canvasPoint) && TakesTouches(o)) hit.target = &o;
+  });
+  if (!hit.target) return hit;
+  hit.canvas = &canvas;
+  for (Transform* t = &hit.target->transform(); t && &t->gameObject() != &canvas.gameObject(); t = t->parent())
+    if (auto* b = t->gameObject().GetComponent<UiButton>(); b && b->enabled()) {
+      hit.button = b;
+      break;
+    }
+  return hit;
+}
+
+UiHit Ui::RaycastScreen(World& world, Vec2 screenPoint, Vec2 screenSize) {
+  std::vector<Canvas*> canvases;
+  for (Behaviour* b : world.allBehaviours())
+    if (auto* c = dynamic_cast<Canvas*>(b); c && !c->worldSpace() && c->isActiveAndEnabled()) canvases.push_back(c);
+  // Later canvases of the same order are on top: reverse first, then a stable sort keeps that.
+  std::reverse(canvases.begin(), canvases.end());
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
+  for (Canvas* c : canvases) {
+    UiHit hit = Raycast(*c, c->ScreenToCanvas(screenPoint, screenSize), c->SizeFor(screenSize));
+    if (hit.target) return hit;
+  }
+  return {};
+}
+
+bool Ui::Click(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize) {
+  UiHit hit = Raycast(canvas, canvasPoint, canvasSize);
+  return hit.button && hit.button->Click();
+}
+
+bool Ui::ClickScreen(World& world, Vec2 screenPoint, Vec2 screenSize) {
+  UiHit hit = RaycastScreen(world, screenPoint, screenSize);
+  return hit.button && hit.button->Click();
+}
+
+}  // namespace orbit

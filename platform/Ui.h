@@ -1,0 +1,56 @@
+// Interface layout and touch routing over the widget model; the renderer and the input code use these.
+#pragma once
+#include "platform/Canvas.h"
+#include "platform/Color32.h"
+#include "platform/UiButton.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
+#include "platform/UiText.h"
+
+namespace orbit {
+
+class World;
+
+struct UiHit {
+  Object* target = nullptr;    ///< Topmost widget under the point that takes touches; null: the touch is not the UI's.
+  UiButton* button = nullptr;  ///< Button that target belongs to (itself or an ancestor below the canvas), if any.
+  Canvas* canvas = nullptr;
+};
+
+class Ui {
+public:
+  // Nearest canvas at or above the object.
+  static Canvas* CanvasOf(const Object& o);
+  // The object's rectangle in its canvas's pixels, for a canvas of that size.
+  static Rect RectOf(const Object& o, Vec2 canvasSize);
+
+  // Calls f(Object&, const Rect&) for every active object below the canvas in drawing order (parents before
+  // children, earlier siblings first); nested canvases are left to their own walk.
+  template <class F>
+  static void Visit(Canvas& canvas, Vec2 canvasSize, F&& f) {
+    Rect r{{0, 0}, canvasSize};
+    for (Transform* c : canvas.transform().children()) VisitObject(c->gameObject(), r, Vec2(1, 1), f);
+  }
+
+  // Topmost touch target of one canvas at a point in its pixels. Buttons always take touches, images and texts
+  // when raycastTarget; a target on top shields what is below, even when it is a button that is not interactable.
+  static UiHit Raycast(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize);
+  // Over every active screen canvas, highest sortingOrder first (ties: later canvas first).
+  static UiHit RaycastScreen(World& world, Vec2 screenPoint, Vec2 screenSize);
+  // Clicks the button under the point; true when a button took the click.
+  static bool Click(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize);
+  static bool ClickScreen(World& world, Vec2 screenPoint, Vec2 screenSize);
+
+private:
+  template <class F>
+  static void VisitObject(Object& o, const Rect& parent, Vec2 parentScale, F& f) {
+    if (!o.activeInHierarchy() || o.GetComponent<Canvas>()) return;
+    Rect r = parent;
+    Vec2 scale = parentScale;
+    if (auto* rect = o.GetComponent<UiRect>(); rect && rect->enabled()) r = rect->Resolve(parent, parentScale, &scale);
+    f(o, r);
+    for (Transform* c : o.transform().children()) VisitObject(c->gameObject(), r, scale, f);
+  }
+};
+
+}  // namespace orbit

@@ -1,0 +1,33 @@
+// Widget rectangles: resolving anchor, pivot and size against the parent rectangle.
+#include "platform/UiRect.h"
+
+namespace orbit {
+
+Rect UiRect::Resolve(const Rect& parent, Vec2 parentScale, Vec2* scale) const {
+  const Vec2 own(transform().localScale.x, transform().localScale.y);
+  const Vec2 k = parentScale * own;
+  if (scale) *scale = k;
+  Rect r;
+  if (stretch) {
+    // The parent's size already carries the scales above; only this object's own scale is left to apply.
+    const Vec2 pivotPoint = parent.position + pivot * parent.size + anchoredPosition * parentScale;
+    r.size = parent.size * own;
+    r.position = pivotPoint - pivot * r.size;
+    return r;
+  }
+  const Vec2 pivotPoint = parent.position + anchor * parent.size + anchoredPosition * parentScale;
+  r.size = size * k;
+  r.position = pivotPoint - pivot * r.size;
+  return r;
+}
+
+void UiRect::Describe(TypeBuilder<UiRect>& t) {
+  t.Field("anchor", &UiRect::anchor)
+      .Field("pivot", &UiRect::pivot)
+      .Field("anchoredPosition", &UiRect::anchoredPosition)
+      .Field("size", &UiRect::size)
+      .Field("stretch", &UiRect::stretch);
+}
+ORBIT_REGISTER(UiRect);
+
+}  // namespace orbit

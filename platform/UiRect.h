@@ -1,0 +1,39 @@
+// Where a widget sits: anchor, pivot, position and size in canvas pixels, relative to the parent rectangle.
+#pragma once
+#include "platform/Behaviour.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+using Vec2 = glm::vec2;
+
+// Canvas pixels, origin at the top left, +y down (as touches arrive and the interface renderer draws).
+struct Rect {
+  Vec2 position{0, 0};  ///< Top-left corner.
+  Vec2 size{0, 0};
+  Vec2 Max() const { return position + size; }
+  Vec2 Center() const { return position + size * 0.5f; }
+  // Half-open on the far edges, so two touching buttons never both contain a point.
+  bool Contains(Vec2 p) const {
+    return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
+  }
+};
+
+// The parent rectangle is that of the nearest ancestor with a UiRect, else the whole canvas. An object without a
+// UiRect covers its parent rectangle. The object's local scale (x, y) scales the rectangle about its pivot and
+// everything inside it, so a popping dialog hit-tests where it is drawn.
+class UiRect : public Behaviour {
+  ORBIT_TYPE(UiRect)
+public:
+  Vec2 anchor{0.5f, 0.5f};         ///< Point of the parent rectangle, 0..1 each way; (0, 0) top left.
+  Vec2 pivot{0.5f, 0.5f};          ///< Point of this rectangle placed at anchor + anchoredPosition; 0..1.
+  Vec2 anchoredPosition{0, 0};     ///< Pixels from the anchor to the pivot, +y down.
+  Vec2 size{100, 100};             ///< Pixels.
+  bool stretch = false;            ///< Covers the parent rectangle; anchor and size are then unused.
+
+  // parentScale: the product of the scales above, inside the canvas. Returns this rectangle; *scale receives the
+  // scale its children inherit.
+  Rect Resolve(const Rect& parent, Vec2 parentScale, Vec2* scale = nullptr) const;
+};
+
+}  // namespace orbit
