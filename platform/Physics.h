@@ -1,9 +1,11 @@
 // Colliders (trigger volumes and the solid shapes of bodies), rigid bodies, and the physics world that moves and reports them.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Types.h"
+#include "platform/World.h"  // WorldService
 
 namespace orbit {
 
@@ -16,6 +18,11 @@ enum class ColliderShape { box, sphere, cylinder, capsule };
 // leave (first step outside, or after the body's object was deactivated or its collider disabled).
 // Disabling a volume forgets who is inside without reporting leaves; enabling it again reports the bodies
 // inside as entering anew. Destroyed bodies are forgotten without a report.
+// Sizes are scaled by the object's lossy scale (sphere: by its largest axis; cylinder and capsule: radius by the
+// larger of x and z, height by y) and turned by its rotation. Capsule height includes both caps.
+// A volume sees a body by the body's bounding capsule: spheres and capsules exactly, a cylinder by the capsule
+// around its axis, a box by the smaller of its bounding sphere and its bounding capsule along its longest side.
+// A body never triggers a volume on its own object. Touching counts as inside.
 class Collider : public Behaviour {
   ORBIT_TYPE(Collider)
   ColliderShape shape = ColliderShape::box;
@@ -30,11 +37,18 @@ class Collider : public Behaviour {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+
+private:
+  friend class PhysicsWorld;
+  int32_t proxy_ = -1;  // slot in the physics world while registered
 };
 
 enum class ForceMode { force, impulse, acceleration, velocityChange };
 
 // A body moved by the physics world: continuous forces are scaled by the step time and divided by the mass.
+// Each step, in creation order: velocity += force / mass * dt + impulse / mass + acceleration * dt + velocity change
+// (+ gravity * dt); then velocity *= 1 / (1 + drag * dt), a drag that stays stable for any step; then
+// position += velocity * dt. Forces are cleared after each step (also for kinematic bodies and when disabled).
 class Rigidbody : public Behaviour {
   ORBIT_TYPE(Rigidbody)
   float mass = 1;          ///< [Limit: > 0]
@@ -49,6 +63,13 @@ class Rigidbody : public Behaviour {
   void OnDestroy() override;
 
   Vec3 pendingForce{0, 0, 0};  // accumulated until the next physics step
+
+private:
+  friend class PhysicsWorld;
+  Vec3 pendingImpulse_{0, 0, 0};
+  Vec3 pendingAcceleration_{0, 0, 0};
+  Vec3 pendingVelocityChange_{0, 0, 0};
+  uint64_t physicsKey_ = 0;  // creation order while registered; 0 when not
 };
 
 // The physics service of a world: registered colliders and bodies, the broad phase, and the step phases.
@@ -62,8 +83,17 @@ public:
   void Unregister(Rigidbody* b);
   void MoveBodies(float dt);
   void ReportTriggers();
-  size_t volumeCount() const;
-  size_t bodyCount() const;
+  size_t volumeCount() const;     // enabled trigger colliders
+  size_t bodyCount() const;       // enabled solid colliders (what volumes report)
+  size_t rigidbodyCount() const;  // enabled rigid bodies
+  // Whether a volume's shape overlaps a body's bounding capsule now, by the rules above.
+  static bool Overlaps(const Collider& volume, const Collider& body);
+  // Side of the broad phase's square cells on the floor; about the size of a typical volume. [Limit: > 0]
+  void SetCellSize(float size);
+  // Bytes held by the reusable step buffers (they grow to the largest scene seen and are kept).
+  size_t bufferBytes() const;
+
+  Vec3 gravity{0, -9.81f, 0};
 
   struct Impl;
 
