@@ -20,6 +20,9 @@ class NavSurface : public Behaviour {
   NavSurfaceKind kind = NavSurfaceKind::walkable;
   Vec3 center{0, 0, 0};
   Vec3 size{1, 0.1f, 1};  ///< Full extents. Walkable: the top face is the floor.
+  // Switching a surface on or off (a room being built) rebuilds the mesh at the next physics step.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // A character that walks on the navigation mesh. Avoidance priority: 0 most important, 99 least; an agent is
@@ -67,13 +70,16 @@ public:
   void Step(float dt);  // agents move (a physics phase)
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
+  void SurfacesChanged();
   NavCrowd* crowd() const { return crowd_.get(); }
+  const NavMesh* mesh() const { return mesh_.get(); }
 
 private:
   World& world_;
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
-  std::vector<NavAgent*> agents_;
+  std::vector<Ref<NavAgent>> agents_;  // registration order, so steps are deterministic
+  bool dirty_ = false;
 };
 
 }  // namespace orbit

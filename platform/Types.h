@@ -12,6 +12,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
+#include "platform/WorldService.h"
 
 namespace orbit {
 

@@ -16,6 +16,7 @@
 #include "platform/Random.h"
 #include "platform/Template.h"
 #include "platform/Types.h"
+#include "platform/WorldService.h"
 
 namespace orbit {
 
@@ -39,12 +40,6 @@ struct WorldOptions {
   int maxStepsPerFrame = 0;   // 0: no cap (headless); a window caps catch-up after a stall
 };
 
-// Engine parts that live beside the objects (physics, navigation, audio...). Created on first use.
-class WorldService {
-public:
-  virtual ~WorldService() = default;
-  virtual void SceneLoaded() {}
-};
 
 class World {
 public:

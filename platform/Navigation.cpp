@@ -1,0 +1,205 @@
+// Navigation in the world: the mesh from the scene's surfaces, agents moved by the crowd each physics step.
+#include "platform/Navigation.h"
+
+#include <algorithm>
+
+#include "platform/Log.h"
+#include "platform/NavCrowd.h"
+#include "platform/NavMesh.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+ORBIT_ENUM_NAMES(NavSurfaceKind, "walkable", "blocking");
+
+void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
+  t.Field("kind", &NavSurface::kind).Field("center", &NavSurface::center).Field("size", &NavSurface::size);
+}
+ORBIT_REGISTER(NavSurface);
+
+void NavSurface::OnEnable() {
+  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfacesChanged();
+}
+void NavSurface::OnDisable() {
+  if (world().tearingDown()) return;
+  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfacesChanged();
+}
+
+void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
+  t.Field("speed", &NavAgent::speed)
+      .Field("acceleration", &NavAgent::acceleration)
+      .Field("radius", &NavAgent::radius)
+      .Field("height", &NavAgent::height)
+      .Field("avoidancePriority", &NavAgent::avoidancePriority)
+      .Field("stoppingDistance", &NavAgent::stoppingDistance)
+      .Computed("destination", [](const NavAgent& a) { return FieldTraits<Vec3>::Dump(a.destination_); })
+      .Computed("velocity", [](const NavAgent& a) { return FieldTraits<Vec3>::Dump(a.velocity_); });
+}
+ORBIT_REGISTER(NavAgent);
+
+void NavAgent::SetDestination(Vec3 p) {
+  destination_ = p;
+  hasDestination_ = true;
+  destinationDirty_ = true;
+}
+
+Vec3 NavAgent::velocity() const { return isActiveAndEnabled() ? velocity_ : Vec3(0); }
+
+void NavAgent::Warp(Vec3 p) {
+  transform().SetPosition(p);
+  if (auto* nav = world().FindService<NavigationWorld>(); nav && crowdId >= 0 && nav->crowd())
+    nav->crowd()->Warp(crowdId, p);
+}
+
+void NavAgent::OnEnable() { world().Service<NavigationWorld>().Register(this); }
+void NavAgent::OnDisable() {
+  velocity_ = Vec3(0);
+  if (world().tearingDown()) return;
+  if (auto* nav = world().FindService<NavigationWorld>()) nav->Unregister(this);
+}
+void NavAgent::OnDestroy() {}
+
+NavigationWorld::NavigationWorld(World& world) : world_(world) {
+  agents_.reserve(256);
+  world_.AddPhysicsPhase(20, [this](float dt) { Step(dt); });
+  Rebuild();
+}
+
+NavigationWorld::~NavigationWorld() = default;
+
+void NavigationWorld::SceneLoaded() {
+  // Agents of the old scene are gone; the new scene's surfaces make the mesh before anything starts.
+  agents_.erase(std::remove_if(agents_.begin(), agents_.end(), [](const Ref<NavAgent>& a) { return !a; }),
+                agents_.end());
+  Rebuild();
+}
+
+void NavigationWorld::SurfacesChanged() { dirty_ = true; }
+
+static bool ActiveChain(const Object& o) {
+  for (const Transform* t = &o.transform(); t; t = t->parent())
+    if (!t->gameObject().activeSelf()) return false;
+  return true;
+}
+
+bool NavigationWorld::Rebuild(std::string* error) {
+  dirty_ = false;
+  NavGeometry geometry;
+  world_.ForEach<NavSurface>([&](NavSurface& s) {
+    // At scene load nothing is live yet, so look at the active flags themselves.
+    if (!ActiveChain(s.gameObject()) || !s.enabled() || s.gameObject().destroyPending()) return;
+    const Transform& t = s.transform();
+    NavBox box;
+    Vec3 scale = t.lossyScale();
+    box.center = t.TransformPoint(s.center);
+    box.halfExtents = glm::abs(s.size * scale) * 0.5f;
+    box.yawDegrees = Math::EulerAngles(t.rotation()).y;
+    (s.kind == NavSurfaceKind::walkable ? geometry.walkable : geometry.blocking).push_back(box);
+  });
+  // Old agents' crowd slots vanish with the old crowd; they are added again below.
+  for (auto& a : agents_)
+    if (a) a->crowdId = -1;
+  crowd_.reset();
+  if (geometry.walkable.empty()) {
+    mesh_.reset();
+    return false;
+  }
+  auto mesh = std::make_unique<NavMesh>();
+  std::string err;
+  if (!mesh->Build(geometry, NavSettings{}, &err)) {
+    Log::Info("Navigation mesh not built: {}", err);
+    if (error) *error = err;
+    mesh_.reset();
+    return false;
+  }
+  mesh_ = std::move(mesh);
+  crowd_ = std::make_unique<NavCrowd>();
+  if (!crowd_->Init(*mesh_, 512, &err)) {
+    Log::Info("Navigation crowd not made: {}", err);
+    if (error) *error = err;
+    crowd_.reset();
+    return false;
+  }
+  return true;
+}
+
+bool NavigationWorld::ready() const { return mesh_ && crowd_; }
+
+Vec3 NavigationWorld::MoveAlongSurface(Vec3 from, Vec3 to) const {
+  if (!mesh_) return to;
+  return mesh_->MoveAlongSurface(from, to);
+}
+
+bool NavigationWorld::FindNearest(Vec3 p, Vec3* out) const {
+  if (!mesh_) return false;
+  return mesh_->FindNearest(p, out);
+}
+
+void NavigationWorld::Register(NavAgent* a) {
+  for (auto& r : agents_)
+    if (r.Get() == a) return;
+  a->crowdId = -1;
+  a->destinationDirty_ = a->hasDestination_;
+  agents_.push_back(Ref<NavAgent>(a));
+}
+
+void NavigationWorld::Unregister(NavAgent* a) {
+  if (crowd_ && a->crowdId >= 0) crowd_->RemoveAgent(a->crowdId);
+  a->crowdId = -1;
+  agents_.erase(std::remove_if(agents_.begin(), agents_.end(),
+                               [a](const Ref<NavAgent>& r) { return !r || r.Get() == a; }),
+                agents_.end());
+}
+
+void NavigationWorld::Step(float dt) {
+  if (dirty_) Rebuild();
+  size_t live = 0;
+  for (auto& r : agents_) {
+    NavAgent* a = r.Get();
+    if (!a) continue;
+    agents_[live++] = r;
+    if (crowd_) {
+      NavAgentParams p;
+      p.radius = a->radius;
+      p.height = a->height;
+      p.maxSpeed = a->speed;
+      p.maxAcceleration = a->acceleration;
+      p.priority = a->avoidancePriority;
+      if (a->crowdId < 0) {
+        a->crowdId = crowd_->AddAgent(a->transform().position(), p);
+        a->destinationDirty_ = a->hasDestination_;
+      } else {
+        crowd_->SetSpeed(a->crowdId, a->speed);
+        crowd_->SetPriority(a->crowdId, a->avoidancePriority);
+      }
+      if (a->crowdId >= 0 && a->destinationDirty_) {
+        crowd_->SetDestination(a->crowdId, a->destination_);
+        a->destinationDirty_ = false;
+      }
+    }
+  }
+  agents_.resize(live);
+  if (crowd_) {
+    crowd_->Update(dt);
+    for (auto& r : agents_) {
+      NavAgent* a = r.Get();
+      if (a->crowdId < 0) continue;
+      a->transform().SetPosition(crowd_->Position(a->crowdId));
+      a->velocity_ = crowd_->Velocity(a->crowdId);
+    }
+    return;
+  }
+  // No floor marked in the scene: agents walk straight to their destinations.
+  for (auto& r : agents_) {
+    NavAgent* a = r.Get();
+    Vec3 p = a->transform().position();
+    Vec3 d = a->hasDestination_ ? a->destination_ - p : Vec3(0);
+    d.y = 0;
+    float len = glm::length(d);
+    float stepLen = std::min(len, a->speed * dt);
+    a->velocity_ = len > 1e-5f && dt > 0 ? d / len * (stepLen / dt) : Vec3(0);
+    a->transform().SetPosition(p + a->velocity_ * dt);
+  }
+}
+
+}  // namespace orbit

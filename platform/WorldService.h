@@ -1,0 +1,12 @@
+// Engine parts that live beside a world's objects (physics, navigation, audio...), created on first use.
+#pragma once
+
+namespace orbit {
+
+class WorldService {
+public:
+  virtual ~WorldService() = default;
+  virtual void SceneLoaded() {}  // the new scene's objects exist but have not woken yet
+};
+
+}  // namespace orbit
