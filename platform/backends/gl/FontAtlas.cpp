@@ -30,8 +30,10 @@ struct Range {
     int count;
 };
 
-// Basic Latin, Latin-1 Supplement, Latin Extended-A, Cyrillic.
-constexpr Range kRanges[] = {{0x20, 0x7F - 0x20}, {0xA0, 0x100 - 0xA0}, {0x100, 0x180 - 0x100}, {0x400, 0x500 - 0x400}};
+// Basic Latin, Latin-1 Supplement, Latin Extended-A, Cyrillic, and the punctuation that
+// translated text keeps using (dashes, curly quotes, bullet, ellipsis, euro, numero).
+constexpr Range kRanges[] = {{0x20, 0x7F - 0x20}, {0xA0, 0x100 - 0xA0}, {0x100, 0x180 - 0x100}, {0x400, 0x500 - 0x400},
+                             {0x2010, 0x2027 - 0x2010}, {0x20AC, 1}, {0x2116, 1}};
 constexpr int kGlyphCount = [] {
     int total = 0;
     for (const Range& range : kRanges) total += range.count;

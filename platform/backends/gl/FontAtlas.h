@@ -23,7 +23,8 @@ struct GlyphQuad {
 };
 
 /// CPU side: the coverage bitmap and the metrics. Covers Basic Latin, Latin-1, Latin
-/// Extended-A and Cyrillic; any other code point draws as '?'.
+/// Extended-A, Cyrillic and common punctuation (U+2010..2026, euro, numero); any other code
+/// point draws as '?'.
 class FontAtlas {
 public:
     FontAtlas();

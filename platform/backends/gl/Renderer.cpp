@@ -98,7 +98,7 @@ float Hash(vec2 p) {
 vec3 Stars(vec2 uv, float cells, float seed, float chance) {
     vec2 g = uv * cells;
     vec2 cell = floor(g);
-    if (Hash(cell + seed) > chance) return vec3(0.0);
+    if (Hash(cell + seed) >= chance) return vec3(0.0);
     float h = Hash(cell + seed + 3.7);
     vec2 centre = vec2(0.3) + 0.4 * vec2(Hash(cell + seed + 17.0), Hash(cell - seed + 41.0));
     float d = length(g - cell - centre) / (u_pixelAngle * cells);
@@ -153,7 +153,7 @@ in float v_alpha;
 layout(location = 0) out vec4 o_color;
 void main() {
     float r = length(v_corner);
-    o_color = vec4(0.0, 0.0, 0.03, v_alpha * (1.0 - smoothstep(0.2, 1.0, r)));
+    o_color = vec4(0.0, 0.0, 0.03, v_alpha * (1.0 - smoothstep(0.45, 1.0, r)));
 }
 )";
 
@@ -323,7 +323,7 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
             const float fade = 1.0f - lift / 4.0f;  // fades out four units above the floor
             if (worldCentre.y + extent.y > 0.0f && fade > 0.0f)
                 shadows_.push_back({{worldCentre.x, worldCentre.z},
-                                    glm::vec2(extent.x, extent.z) * (1.1f + 0.15f * lift),
+                                    glm::vec2(extent.x, extent.z) * (1.4f + 0.15f * lift),  // wider than the footprint, so it shows around the object
                                     environment.shadowStrength * fade * instance.color.w});
         }
     }
