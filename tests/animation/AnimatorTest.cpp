@@ -1,0 +1,266 @@
+// Animator parameters, states, dump, load checks, poses and events.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "WorldFixture.h"
+#include "support/CountingAllocator.h"
+#include "platform/Animator.h"
+
+ORBIT_COUNTING_ALLOCATOR
+
+namespace orbit::test {
+
+// Receives animation events.
+class AnimEventSpy : public Behaviour {
+  ORBIT_TYPE(AnimEventSpy)
+  int spawns = 0;
+  void Spawn() { ++spawns; }
+};
+void AnimEventSpy::Describe(TypeBuilder<AnimEventSpy>& t) {
+  t.Field("spawns", &AnimEventSpy::spawns).Method("Spawn", &AnimEventSpy::Spawn);
+}
+ORBIT_REGISTER(AnimEventSpy);
+
+namespace {
+
+constexpr const char* kCharacter = R"({"objects":[{"name":"Player","behaviours":[{"type":"Animator","fields":{
+  "parameters":[{"name":"Speed","type":"float"},{"name":"carry","type":"bool"},{"name":"sleep","type":"bool"}],
+  "states":["door","HideItem"],
+  "poses":[{"target":"Player/Body","parameter":"sleep","rotation":[-90,0,0]},
+           {"target":"Player/Body","parameter":"Speed","threshold":0.1,"bobHeight":0.2,"bobFrequency":2}]}}],
+  "children":[{"name":"Body","position":[0,1,0]}]}]})";
+
+class AnimatorTest : public WorldTest {
+protected:
+  Animator* Anim(const char* path = "Player") { return Get<Animator>(path); }
+  Transform& Body() { return Find("Player/Body")->transform(); }
+};
+
+TEST(AnimatorHash, IsFnv1a) {
+  // Published FNV-1a 32-bit vectors: ids must not change between runs or builds.
+  struct Case {
+    const char* text;
+    uint32_t hash;
+  };
+  for (Case c : {Case{"", 0x811c9dc5u}, Case{"a", 0xe40c292cu}, Case{"foobar", 0xbf9cf968u}})
+    EXPECT_EQ(uint32_t(Animator::StringToHash(c.text)), c.hash) << c.text;
+}
+
+TEST_F(AnimatorTest, ParametersByNameAndIdAreTheSame) {
+  Load(kCharacter);
+  Animator& a = *Anim();
+  const int speed = Animator::StringToHash("Speed");
+  a.SetFloat("Speed", 2.5f);
+  EXPECT_FLOAT_EQ(a.GetFloat(speed), 2.5f);
+  a.SetFloat(speed, 0.75f);
+  EXPECT_FLOAT_EQ(a.GetFloat("Speed"), 0.75f);
+  a.SetBool(Animator::StringToHash("carry"), true);
+  EXPECT_TRUE(a.GetBool("carry"));
+
+  // A set of the other type is a mistake and leaves the parameter as it was.
+  a.SetFloat("carry", 0.0f);
+  a.SetBool("Speed", true);
+  EXPECT_TRUE(a.GetBool("carry"));
+  EXPECT_FLOAT_EQ(a.GetFloat("Speed"), 0.75f);
+  EXPECT_FALSE(a.GetBool("Speed"));
+
+  // Undeclared ones are added once, by name or id; unknown ones read as defaults.
+  const size_t declared = a.parameters().size();
+  a.SetBool("work", true);
+  a.SetBool("work", false);
+  a.SetFloat(12345, 3.0f);
+  a.SetFloat(12345, 4.0f);
+  EXPECT_EQ(a.parameters().size(), declared + 2);
+  EXPECT_FALSE(a.GetBool("work"));
+  EXPECT_FLOAT_EQ(a.GetFloat(12345), 4.0f);
+  EXPECT_FLOAT_EQ(a.GetFloat("nothing"), 0.0f);
+  EXPECT_FALSE(a.GetBool("nothing"));
+}
+
+TEST_F(AnimatorTest, PlayKeepsLastStateAndCounts) {
+  Load(kCharacter);
+  Animator& a = *Anim();
+  EXPECT_EQ(a.playCount(), 0);
+  EXPECT_TRUE(a.lastStateName().empty());
+
+  RunFor(0.5);
+  a.Play(Animator::StringToHash("HideItem"));  // by id; the declared name is still known
+  EXPECT_EQ(a.lastStateName(), "HideItem");
+  EXPECT_TRUE(a.IsLastState("HideItem"));
+  EXPECT_DOUBLE_EQ(a.lastPlayTime(), world().time().time);
+  a.Play("door");
+  a.Play("door");
+  a.Play("shipcome");  // undeclared: added
+  EXPECT_EQ(a.lastStateName(), "shipcome");
+  EXPECT_EQ(a.lastState(), Animator::StringToHash("shipcome"));
+  EXPECT_EQ(a.PlayCount("door"), 2);
+  EXPECT_EQ(a.PlayCount("HideItem"), 1);
+  EXPECT_EQ(a.PlayCount("never"), 0);
+  EXPECT_EQ(a.playCount(), 4);
+
+  a.Play(777);  // an id with no known name
+  EXPECT_EQ(a.lastState(), 777);
+  EXPECT_TRUE(a.lastStateName().empty());
+  RunFor(0.25);
+  EXPECT_NEAR(a.StateTime(), 0.25, 1e-4);
+}
+
+Json FieldsOf(const Json& dump, const std::string& path, const std::string& type) {
+  for (const Json& o : dump["objects"])
+    if (o["path"] == path)
+      for (const Json& b : o["behaviours"])
+        if (b["type"] == type) return b["fields"];
+  return nullptr;
+}
+
+TEST_F(AnimatorTest, DumpShowsParametersAndLastState) {
+  Load(kCharacter);
+  Animator& a = *Anim();
+  a.SetFloat("Speed", 1.5f);
+  a.SetBool("carry", true);
+  a.SetFloat(42, 0.5f);
+  a.Play(Animator::StringToHash("door"));
+  Json f = FieldsOf(world().Dump(), "Player", "Animator");
+  ASSERT_TRUE(f.is_object());
+  EXPECT_EQ(f["parameters"], Json::parse(R"([{"name":"Speed","type":"float","value":1.5},
+    {"name":"carry","type":"bool","value":true},{"name":"sleep","type":"bool","value":false},
+    {"id":42,"type":"float","value":0.5}])"));
+  EXPECT_EQ(f["states"], Json::parse(R"(["door","HideItem"])"));
+  EXPECT_EQ(f["lastState"], "door");
+  EXPECT_EQ(f["playCount"], 1);
+
+  a.Play(99);
+  EXPECT_EQ(FieldsOf(world().Dump(), "Player", "Animator")["lastState"], 99);
+}
+
+TEST_F(AnimatorTest, DeclaredParametersAndStatesAllocateNothing) {
+  Load(kCharacter);
+  Animator& a = *Anim();
+  a.SetBool("work", true);  // the first set of an undeclared one may allocate; later ones may not
+  const int speed = Animator::StringToHash("Speed");
+  AllocationScope scope;
+  for (int i = 0; i < 100; ++i) {
+    a.SetFloat(speed, float(i) * 0.01f);
+    a.SetFloat("Speed", float(i) * 0.02f);
+    a.SetBool("carry", i % 2 == 0);
+    a.SetBool("work", i % 3 == 0);
+    a.Play("door");
+    a.ApplyPoses(0.02f);
+  }
+  EXPECT_EQ(scope.Count(), 0);
+}
+
+TEST_F(AnimatorTest, BadDeclarationsFailAtLoadNamingTheField) {
+  struct Case {
+    const char* fields;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"("parameters":[{"name":"Speed","type":"int"}])", "unknown value \"int\""},
+      {R"("parameters":[{"type":"bool"}])", "needs a \"name\""},
+      {R"("parameters":[{"name":"a","type":"bool"},{"name":"a","type":"float"}])", "declared twice"},
+      {R"("parameters":[{"name":"a","type":"bool","value":1.5}])", "expected true or false"},
+      {R"("poses":[{"parameter":"sleep","ofset":[0,1,0]}])", "unknown key \"ofset\""},
+      {R"("poses":[{"target":"Nowhere"}])", "no object at path \"Nowhere\""},
+      {R"("events":[{"state":"s","call":{"object":"A","behaviour":"AnimEventSpy","method":"Spwn"}}])",
+       "no operation \"Spwn\""},
+      {R"("events":[{"state":"s","call":{"object":"A","behaviour":"Animator","method":"Spawn"}}])",
+       "no operation \"Spawn\""},
+  };
+  for (const Case& c : cases) {
+    Reset();
+    std::string scene = std::string(R"({"objects":[{"name":"A","behaviours":[{"type":"AnimEventSpy"},{"type":"Animator","fields":{)") +
+                        c.fields + "}}]}]}";
+    try {
+      Load(scene);
+      ADD_FAILURE() << "loaded: " << c.fields;
+    } catch (const SceneError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("object \"A\""), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST_F(AnimatorTest, BoolPoseTurnsTheChildAndBack) {
+  Load(kCharacter);
+  Step(1);
+  const Quat rest = Body().localRotation;
+  Anim()->SetBool("sleep", true);
+  Step(1);
+  EXPECT_LT(Math::Angle(Body().localRotation, Math::Euler(-90, 0, 0)), 0.01f);
+  EXPECT_FLOAT_EQ(Body().localPosition.y, 1.0f);
+  Anim()->SetBool("sleep", false);
+  Step(1);
+  EXPECT_LT(Math::Angle(Body().localRotation, rest), 0.01f);
+}
+
+TEST_F(AnimatorTest, FloatPoseBobsOnlyAboveThresholdAndReturnsToRest) {
+  Load(kCharacter);
+  Animator& a = *Anim();
+  a.SetFloat("Speed", 0.1f);  // not above the threshold
+  RunFor(0.5);
+  EXPECT_FLOAT_EQ(Body().localPosition.y, 1.0f);
+
+  a.SetFloat("Speed", 2.0f);
+  float lo = 10, hi = -10;
+  for (int i = 0; i < 60; ++i) {
+    Step(1);
+    lo = std::min(lo, Body().localPosition.y);
+    hi = std::max(hi, Body().localPosition.y);
+  }
+  EXPECT_GE(lo, 1.0f - 1e-5f);
+  EXPECT_NEAR(hi, 1.2f, 0.01f);
+  // Others may move the child meanwhile; the pose only adds its own delta.
+  Body().localPosition.x += 3;
+  a.SetFloat("Speed", 0.0f);
+  Step(1);
+  EXPECT_FLOAT_EQ(Body().localPosition.x, 3.0f);
+  EXPECT_NEAR(Body().localPosition.y, 1.0f, 1e-5f);
+}
+
+TEST_F(AnimatorTest, StatePoseBlendsOverTimeAndEndsAfterItsDuration) {
+  Load(R"({"objects":[{"name":"Door","behaviours":[{"type":"Animator","fields":{"poses":[
+      {"target":"Door/Panel","state":"door","offset":[2,0,0],"blendTime":0.5},
+      {"target":"Door/Panel","state":"pop","duration":0.5,"scale":[2,2,2]}]}}],
+    "children":[{"name":"Panel"}]}]})");
+  Animator& a = *Get<Animator>("Door");
+  Transform& panel = Find("Door/Panel")->transform();
+  a.Play("door");
+  RunFor(0.25);
+  EXPECT_NEAR(panel.localPosition.x, 1.0f, 0.05f);
+  RunFor(0.5);
+  EXPECT_FLOAT_EQ(panel.localPosition.x, 2.0f);
+  a.Play("door_close");  // any other state closes it
+  RunFor(1.0);
+  EXPECT_FLOAT_EQ(panel.localPosition.x, 0.0f);
+
+  a.Play("pop");
+  Step(1);
+  EXPECT_FLOAT_EQ(panel.localScale.x, 2.0f);
+  RunFor(0.6);
+  EXPECT_FLOAT_EQ(panel.localScale.x, 1.0f);
+  EXPECT_FLOAT_EQ(panel.localPosition.x, 0.0f);
+}
+
+TEST_F(AnimatorTest, EventsCallTheirOperationAfterEachPlay) {
+  Load(R"({"objects":[{"name":"Spawner","behaviours":[{"type":"AnimEventSpy"}]},
+    {"name":"Ship","behaviours":[{"type":"Animator","fields":{"events":[
+      {"state":"shipcome","time":0.5,"call":{"object":"Spawner","behaviour":"AnimEventSpy","method":"Spawn"}}]}}]}]})");
+  auto* spy = Get<AnimEventSpy>("Spawner");
+  Animator& ship = *Get<Animator>("Ship");
+  ship.Play("door");  // other states call nothing
+  ship.Play("shipcome");
+  RunFor(0.4);
+  EXPECT_EQ(spy->spawns, 0);
+  RunFor(0.2);
+  EXPECT_EQ(spy->spawns, 1);
+  ship.Play("shipcome");
+  RunFor(1.0);
+  EXPECT_EQ(spy->spawns, 2);
+  Json f = FieldsOf(world().Dump(), "Ship", "Animator");
+  EXPECT_EQ(f["events"][0]["call"]["object"], "Spawner");
+}
+
+}  // namespace
+}  // namespace orbit::test
