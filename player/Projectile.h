@@ -1,0 +1,36 @@
+// A flying item that rises, then homes on its target until its lifetime ends; and the shared send-items sequence.
+#pragma once
+#include "platform/Behaviour.h"
+#include "platform/Coroutine.h"
+#include "platform/Ref.h"
+#include "platform/Template.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+class Collider;
+class Rigidbody;
+
+class Projectile : public Behaviour {
+  ORBIT_TYPE(Projectile)
+  Ref<Transform> myTransform;
+  Ref<Rigidbody> myRb;
+  Ref<Collider> myCollider;  ///< Enabled when homing begins.
+  Ref<Transform> projectileTarget;
+  float targetTime = 0.2f;   ///< Seconds of rising; counts down.
+  Ref<Transform> projectileBody;  ///< The visible child; turned at random at launch.
+  float timeToDestroy = 0.8f;     ///< Lifetime, seconds.
+
+  static constexpr float kRiseForce = 200;
+  static constexpr float kHomingForce = 100;
+
+  void Start() override;
+  void FixedUpdate() override;
+
+  // Waits projectileNumber / 25 s, then launches one copy of prefab from `from` toward `to`. Every launcher's
+  // InsertPrefab returns this with its own template.
+  static Coroutine InsertPrefab(World& world, Prefab<Projectile> prefab, int projectileNumber, Ref<Transform> from,
+                                Ref<Transform> to);
+};
+
+}  // namespace orbit
