@@ -1,0 +1,49 @@
+// The start-up sequence of the boot scene.
+#include "core/Loader.h"
+
+#include <climits>
+
+#include "platform/Log.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+void Loader::Describe(TypeBuilder<Loader>& t) {
+  t.Field("globalControl", &Loader::globalControl)
+      .Field("webglBack", &Loader::webglBack)
+      .Field("mobileBack", &Loader::mobileBack);
+}
+ORBIT_REGISTER(Loader);
+
+std::string Loader::LevelSceneName(int savedLevel) {
+  return savedLevel != 0 ? "Level_" + std::to_string(savedLevel) : std::string("Level_1");
+}
+
+void Loader::Start() {
+  globalControl = GlobalControl::instance;
+  if (Object* o = webglBack.Get()) o->SetActive(false);
+  if (Object* o = mobileBack.Get()) o->SetActive(true);
+  StartCoroutine(LoadGame());
+}
+
+Coroutine Loader::LoadGame() {
+  if (GlobalControl* gc = globalControl.Get()) gc->LoadPlayerData();
+  co_await WaitForSeconds(0.5f);
+  if (GlobalControl* gc = globalControl.Get()) gc->LoadLevelData();
+  co_await WaitForSeconds(0.5f);
+  if (GlobalControl* gc = globalControl.Get(); gc && gc->playedGamesCount < INT_MAX) gc->playedGamesCount++;
+  co_await WaitForSeconds(1.5f);
+  LoadLevel();
+}
+
+void Loader::LoadLevel() {
+  GlobalControl* gc = globalControl.Get();
+  std::string name = LevelSceneName(gc ? gc->savedLevel : 0);
+  if (!world().SceneExists(name)) {
+    Log::Info("Level scene {} does not exist; loading Level_1 instead", name);
+    name = "Level_1";
+  }
+  world().LoadScene(name);
+}
+
+}  // namespace orbit
