@@ -3,6 +3,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include <algorithm>
 #include <vector>
 
 namespace orbit::gl::testing {
@@ -160,22 +161,59 @@ TEST_F(RendererTest, BlobShadowDarkensTheFloorOnlyUnderCasters) {
     EXPECT_NEAR(aside, bare, 3.0f);
 }
 
-// Transparent instances draw after the opaque ones whatever the submission order, so what is
-// behind them shows through.
-TEST_F(RendererTest, TransparentInstancesBlendOverOpaqueOnes) {
+// Transparent instances draw after the opaque ones, far to near, whatever the submission order,
+// within one mesh's batch and across meshes.
+TEST_F(RendererTest, TransparentInstancesBlendFarToNearOverOpaqueOnes) {
     Camera camera;
     camera.position = {0, 0, -10};
-    Instance glass = Solid(BuiltinMesh::box, {0, 0, -3}, {0.0f, 0.0f, 1.0f, 0.5f}, glm::vec3(2.0f));
-    glass.emissive = 1.0f;
-    Instance wall = Solid(BuiltinMesh::box, {0, 0, 3}, {1.0f, 0.0f, 0.0f, 1.0f}, glm::vec3(6.0f));
-    wall.emissive = 1.0f;
+    const auto unlit = [](MeshId mesh, glm::vec3 position, glm::vec4 color, float size) {
+        Instance instance = Solid(mesh, position, color, glm::vec3(size));
+        instance.emissive = 1.0f;
+        return instance;
+    };
+    const Instance wall = unlit(BuiltinMesh::box, {0, 0, 4}, {1, 0, 0, 1}, 6.0f);
     const glm::vec2 centre = glm::vec2(viewport) * 0.5f;
-    for (bool glassFirst : {true, false}) {
-        const std::vector<Instance> scene = glassFirst ? std::vector{glass, wall} : std::vector{wall, glass};
-        const glm::vec3 seen = MeanAround(Frame(camera, scene), centre);
-        EXPECT_NEAR(seen.x, 127.5f, 3.0f) << "glass first: " << glassFirst;
-        EXPECT_NEAR(seen.z, 127.5f, 3.0f) << "glass first: " << glassFirst;
+    // Red wall, half-green glass over it, half-blue glass nearest.
+    const glm::vec3 expected = (glm::vec3(0.25f, 0.25f, 0.5f)) * 255.0f;
+    for (MeshId nearMesh : {BuiltinMesh::box, BuiltinMesh::sphere}) {
+        const Instance far = unlit(BuiltinMesh::box, {0, 0, -1}, {0, 1, 0, 0.5f}, 2.0f);
+        const Instance near = unlit(nearMesh, {0, 0, -4}, {0, 0, 1, 0.5f}, 1.5f);
+        std::vector<Instance> scene = {wall, far, near};
+        std::sort(scene.begin(), scene.end(), [](const Instance& a, const Instance& b) { return a.model[3].z < b.model[3].z; });
+        do {
+            const glm::vec3 seen = MeanAround(Frame(camera, scene), centre);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_NEAR(seen[c], expected[c], 3.0f) << "channel " << c << ", near mesh " << nearMesh << ", order "
+                                                         << scene[0].model[3].z << " " << scene[1].model[3].z << " " << scene[2].model[3].z;
+        } while (std::next_permutation(scene.begin(), scene.end(), [](const Instance& a, const Instance& b) { return a.model[3].z < b.model[3].z; }));
     }
+}
+
+// The shader's normal transform must agree with the exact inverse transpose: a sphere squashed
+// by its instance matrix shades like the same ellipsoid baked on the CPU.
+TEST_F(RendererTest, ScaledInstanceShadesLikeTheSameShapeBaked) {
+    const glm::mat4 squash = Trs({0, 0, 0}, {3.0f, 0.7f, 1.6f}, glm::angleAxis(0.6f, glm::normalize(glm::vec3(1, 2, 0))));
+    MeshId baked = renderer().FindMesh("testEllipsoid");
+    if (baked == kNoMesh) baked = renderer().RegisterComposite("testEllipsoid", std::vector<Renderer::Part>{{BuiltinMesh::sphere, squash, glm::vec4(1.0f)}});
+    ASSERT_NE(baked, kNoMesh);
+    Camera camera;
+    camera.position = {1, 4, -6};
+    camera.rotation = LookRotation(-camera.position);
+    Instance scaled = Solid(BuiltinMesh::sphere, {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1.0f});
+    scaled.model = squash;
+    Instance reference = Solid(baked, {0, 0, 0}, {0.8f, 0.8f, 0.8f, 1.0f});
+    const Image a = Frame(camera, std::span(&scaled, 1));
+    const Image b = Frame(camera, std::span(&reference, 1));
+    int differing = 0, covered = 0;
+    for (int y = 0; y < a.size.y; ++y)
+        for (int x = 0; x < a.size.x; ++x) {
+            const glm::vec3 pa = Rgb(a.At(x, y)), pb = Rgb(b.At(x, y));
+            if (pa.x < 80.0f || pb.x < 80.0f) continue;  // silhouettes may round differently
+            ++covered;
+            differing += glm::length(pa - pb) > 6.0f;
+        }
+    ASSERT_GT(covered, 2000);
+    EXPECT_LT(differing, covered / 100) << differing << " of " << covered << " pixels";
 }
 
 // Every instance must be drawn with its own matrix and colour, also when meshes, classes and

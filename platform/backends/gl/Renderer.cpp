@@ -33,7 +33,7 @@ void main() {
     // For rotation-and-scale matrices the inverse transpose is M / scale^2, column by column.
     mat3 m = mat3(model);
     vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    v_normal = m * (a_normal / max(scale2, vec3(1e-8)));
+    v_normal = normalize(m * (a_normal / max(scale2, vec3(1e-8))));
     v_worldPos = world.xyz;
     v_color = a_color * a_tint;
     v_emissive = a_emissive;
