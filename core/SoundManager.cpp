@@ -1,0 +1,57 @@
+// The audio service's singleton rule and its effect operations.
+#include "core/SoundManager.h"
+
+#include "platform/Singleton.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+Ref<SoundManager> SoundManager::instance;
+
+void SoundManager::Describe(TypeBuilder<SoundManager>& t) {
+  t.Field("efxSource", &SoundManager::efxSource)
+      .Field("efxSource2", &SoundManager::efxSource2)
+      .Field("playerEfxSource", &SoundManager::playerEfxSource)
+      .Field("playerEfxSource2", &SoundManager::playerEfxSource2)
+      .Field("musicSource", &SoundManager::musicSource)
+      .Field("waterSource", &SoundManager::waterSource)
+      .Field("ambientSound", &SoundManager::ambientSound)
+      .Field("button", &SoundManager::button)
+      .Field("pickMoney", &SoundManager::pickMoney)
+      .Field("pickItem", &SoundManager::pickItem)
+      .Field("pay", &SoundManager::pay)
+      .Field("dropItem", &SoundManager::dropItem)
+      .Field("newObject", &SoundManager::newObject)
+      .Field("car", &SoundManager::car)
+      .Field("bonus", &SoundManager::bonus)
+      .Field("door", &SoundManager::door)
+      .Field("upgrade", &SoundManager::upgrade)
+      .Field("review", &SoundManager::review)
+      .Field("shop", &SoundManager::shop)
+      .Field("buy", &SoundManager::buy)
+      .Field("win", &SoundManager::win)
+      .Field("reward", &SoundManager::reward)
+      .Field("water", &SoundManager::water)
+      .Field("fail", &SoundManager::fail)
+      .Field("lowPitchRange", &SoundManager::lowPitchRange)
+      .Field("highPitchRange", &SoundManager::highPitchRange)
+      .Field("randomIndex", &SoundManager::randomIndex)
+      .Field("randomPitch", &SoundManager::randomPitch);
+}
+ORBIT_REGISTER(SoundManager);
+
+void SoundManager::Awake() { ClaimPersistentInstance(*this, instance); }
+
+void SoundManager::PlayRandom(const Ref<AudioSource>& source, std::span<const AudioClip* const> clips) {
+  // An empty list has no clip to play; nothing is drawn, so the shared generator stays in step.
+  if (clips.empty()) return;
+  randomIndex = world().random().Range(0, int(clips.size()));
+  randomPitch = world().random().Range(lowPitchRange, highPitchRange);
+  AudioSource* s = source.Get();
+  if (!s) return;
+  s->pitch = randomPitch;
+  s->clip = clips[size_t(randomIndex)];
+  s->Play();
+}
+
+}  // namespace orbit

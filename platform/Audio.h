@@ -1,0 +1,171 @@
+// Audio model: clips, sources, the world's audio system (clip library, master volume) and the backend interface.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+// A mono sound held in memory. Samples are floats in [-1, 1]; backends convert to what the device takes.
+struct AudioClip {
+  std::string name;
+  int sampleRate = 44100;      ///< Samples per second. [Limit: > 0]
+  std::vector<float> samples;  ///< Mono.
+
+  static AudioClip FromPcm16(std::string name, int sampleRate, const int16_t* pcm, size_t count);
+  size_t frames() const { return samples.size(); }
+  double length() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }  ///< Seconds.
+  float Peak() const;
+  std::vector<int16_t> ToPcm16() const;
+};
+
+class AudioSystem;
+
+// Plays one clip at a time. Restarting cuts off what was playing. Time runs on the world's unscaled clock,
+// so pausing the game by time scale does not stretch sounds; a non-looping clip ends after length / pitch.
+// A disabled source (or one on an inactive object) is silent, and Play on it does nothing.
+class AudioSource : public Behaviour {
+  ORBIT_TYPE(AudioSource)
+  const AudioClip* clip = nullptr;  ///< Clip that the next Play starts. Changing it does not affect what plays.
+  float volume = 1;                 ///< [Limit: 0..1]
+  float pitch = 1;                  ///< Playback speed factor. [Limit: > 0]
+  bool loop = false;
+  bool playOnAwake = true;  ///< Plays clip whenever the source becomes enabled.
+
+  void Play();
+  void Stop();
+  bool isPlaying() const;
+  double time() const;                                      ///< Seconds into the playing clip.
+  const AudioClip* playingClip() const { return isPlaying() ? playing_ : nullptr; }
+  uint64_t playCount() const { return playCount_; }         ///< Bumped by every Play that starts a clip.
+  uint64_t audioId() const { return audioId_; }             ///< Order of registration in the audio system.
+
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+private:
+  void Advance() const;
+  void Halt();
+  AudioSystem* system_ = nullptr;
+  uint64_t audioId_ = 0;
+  uint64_t playCount_ = 0;
+  const AudioClip* playing_ = nullptr;  // null when stopped
+  bool playingLoop_ = false;
+  // Playback position, integrated lazily on the unscaled clock with the pitch in force.
+  mutable double position_ = 0;
+  mutable double positionAt_ = 0;
+  mutable float positionPitch_ = 1;
+  mutable bool ended_ = false;
+};
+
+// Presents the model to a device. Sources report their plays and stops; Update runs once per shown frame.
+class AudioBackend {
+public:
+  virtual ~AudioBackend() = default;
+  virtual void Played(const AudioSource&) {}
+  virtual void Stopped(const AudioSource&) {}
+  virtual void Update(World&) {}
+};
+
+// What was started, for tests and headless runs: a silent backend that keeps a log of what was "heard".
+struct AudioPlay {
+  double time = 0;           ///< Unscaled world time of the Play.
+  std::string source;        ///< Path of the source's object.
+  std::string clip;          ///< Clip name.
+  float pitch = 1;
+  float volume = 1;          ///< The source's volume.
+  bool loop = false;
+  float masterVolume = 1;    ///< Listener gain at the time of the Play.
+  double end = std::numeric_limits<double>::infinity();  ///< When it stopped sounding (cut off, stopped, ended).
+  uint64_t sourceId = 0;
+
+  double duration() const { return end - time; }
+  // Sounded for some time at a gain above zero.
+  bool heard() const { return end > time && volume * masterVolume > 0; }
+};
+
+class RecordingAudioBackend : public AudioBackend {
+public:
+  explicit RecordingAudioBackend(size_t capacity = 4096) : capacity_(capacity) {}
+  void Played(const AudioSource& s) override;
+  void Stopped(const AudioSource& s) override;
+
+  const std::deque<AudioPlay>& log() const { return log_; }  ///< Oldest first; at most capacity entries.
+  std::vector<AudioPlay> Heard() const;                      ///< Entries that were heard.
+  std::vector<AudioPlay> PlaysOf(std::string_view sourcePath) const;
+  uint64_t totalPlays() const { return total_; }
+  void Clear();
+
+private:
+  AudioPlay* Open(uint64_t sourceId);
+  size_t capacity_;
+  std::deque<AudioPlay> log_;
+  uint64_t total_ = 0;    // plays ever logged; log_.front() is number total_ - log_.size()
+  std::unordered_map<uint64_t, uint64_t> lastPlay_;  // source id -> number of its last play
+};
+
+// The world's audio: master volume, the clip library and the backend (the recording one until replaced).
+class AudioSystem : public WorldService {
+public:
+  explicit AudioSystem(World& world);
+  ~AudioSystem() override;
+
+  float masterVolume = 1;  ///< Listener gain; 0 silences every source. [Limit: 0..1]
+
+  // The library: clips by name. Providers registered at start-up (the game's sound bank) fill it on first use.
+  const AudioClip* FindClip(std::string_view name);
+  // Adds a clip of the world's own; a name already in the library is an error (std::invalid_argument).
+  const AudioClip* AddClip(AudioClip clip);
+  const AudioClip* AddClip(std::shared_ptr<const AudioClip> clip);
+  const std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>>& clips();
+
+  using ClipProvider = std::function<std::vector<std::shared_ptr<const AudioClip>>()>;
+  // Called once per process for every world's library; a provider should cache what it makes.
+  static void AddClipProvider(ClipProvider provider);
+
+  AudioBackend& backend() { return *backend_; }
+  // Null when another backend is installed.
+  RecordingAudioBackend* recording() { return dynamic_cast<RecordingAudioBackend*>(backend_.get()); }
+  void SetBackend(std::unique_ptr<AudioBackend> backend);
+  // Once per shown frame: the backend presents the model.
+  void Present() { backend_->Update(world_); }
+
+  // Live sources in registration order (null entries are gone or destroyed).
+  const std::vector<Ref<AudioSource>>& sources() const { return sources_; }
+  World& world() { return world_; }
+
+private:
+  friend class AudioSource;
+  uint64_t Register(AudioSource& s);
+  void Unregister(AudioSource& s);
+  void EnsureLibrary();
+  World& world_;
+  std::unique_ptr<AudioBackend> backend_;
+  std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> library_;
+  bool libraryFilled_ = false;
+  std::vector<Ref<AudioSource>> sources_;
+  uint64_t nextId_ = 1;
+};
+
+// Scene files name clips by their library name.
+template <>
+struct FieldTraits<const AudioClip*> {
+  static void Load(const Json& j, const AudioClip*& v, LoadContext& c);
+  static Json Dump(const AudioClip* v) { return v ? Json(v->name) : Json(nullptr); }
+};
+
+}  // namespace orbit
