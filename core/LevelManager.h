@@ -1,0 +1,115 @@
+// The per-level hub: the level's registries and tuning values, the place restore and the save on pause and quit.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "core/DataToSave.h"
+#include "core/GlobalControl.h"
+#include "guests/Client.h"
+#include "guests/Job.h"
+#include "guests/UseObject.h"
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+#include "platform/UiText.h"
+#include "player/CameraControl.h"
+#include "player/ItemGiver.h"
+#include "player/Player.h"
+#include "staff/Helper.h"
+#include "ui/TutorialObject.h"
+#include "ui/UI_Manager.h"
+
+namespace orbit {
+
+class LevelManager : public Behaviour {
+  ORBIT_TYPE(LevelManager)
+  static Ref<LevelManager> instance;
+
+  bool isCreative = false;  ///< Switches off highlights, tutorial points, HUD groups and camera shows.
+  std::vector<Ref<UseObject>> podSpots;     ///< Pods free for a guest.
+  std::vector<Ref<UseObject>> spaceShips;
+  std::vector<Ref<UseObject>> o2podSpots;   ///< O2 pods free for a guest.
+  std::vector<Ref<UseObject>> receptions;
+  std::vector<Ref<Job>> cleanSpots;         ///< Jobs waiting for cleaning.
+  std::vector<Ref<Job>> loadSpots;          ///< Jobs waiting for an O2 delivery.
+  std::vector<Ref<ItemGiver>> o2PickSpots;
+  // Entry i is saved as entry i of GlobalControl places: reordering it breaks old level files.
+  std::vector<Ref<DataToSave>> allObjectsToSave;
+  int maxObjectToUnlock = 0;  ///< The progress bar's maximum; raised by level upgrades.
+
+private:
+  Ref<UI_Manager> uiManager;
+  Ref<GlobalControl> globalControl;
+
+public:
+  Ref<Player> player;
+  int maxClientsCount = 0;  ///< Most guests at once; raised by 7 per reception registered.
+  std::vector<Ref<TutorialObject>> tutorialObjects;
+  bool readyToStart = false;  ///< True 2 s after the start: effects and camera shows from then on.
+
+private:
+  int Icon_pop_up = 0;
+
+public:
+  Ref<CameraControl> cameraControl;
+  float nextSaveTime = 0;
+  float periodToNextSave = 0;
+  std::vector<Ref<Transform>> receptionQueuePoints_1;
+  std::vector<Ref<Transform>> receptionQueuePoints_2;
+  std::vector<Ref<Transform>> receptionQueuePoints_3;
+  std::vector<Ref<Transform>> o2QueuePoints_1;
+  std::vector<Ref<Client>> clients;
+  std::vector<Ref<Client>> receptionQueue1Clients;  ///< Front first.
+  std::vector<Ref<Client>> receptionQueue2Clients;
+  std::vector<Ref<Client>> receptionQueue3Clients;
+  std::vector<Ref<Client>> o2Queue1Clients;
+  std::vector<Ref<Helper>> cleaners;
+  std::vector<Ref<Helper>> loaders;
+  bool isReceptionQueue1 = false;
+  bool isReceptionQueue2 = false;
+  bool isReceptionQueue3 = false;
+  bool isO2Queue1 = false;
+  int addPrice = 0;  ///< Coins added to every stay payment.
+  int addTips = 0;   ///< Coins added to every tip payment.
+
+  void Awake() override;
+  void Start() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+
+  // Gathers the live place states into GlobalControl places, one entry per allObjectsToSave entry.
+  void SaveUnlockedObjects();
+  void HideAllTutPoints();
+
+  // Registries never hold a member twice: adders go through this.
+  template <class T>
+  static bool AddUnique(std::vector<Ref<T>>& list, T* member) {
+    if (!member) return false;
+    for (const Ref<T>& r : list)
+      if (r.Get() == member) return false;
+    list.emplace_back(member);
+    return true;
+  }
+  template <class T>
+  static bool Remove(std::vector<Ref<T>>& list, T* member) {
+    for (auto it = list.begin(); it != list.end(); ++it)
+      if (it->Get() == member) {
+        list.erase(it);
+        return true;
+      }
+    return false;
+  }
+
+  // Minutes and seconds of a time span as "mm:ss"; hours are dropped (3725 s gives "02:05").
+  static std::string FormatTimer(double seconds);
+
+private:
+  void SaveLevel();
+  void UnlockedObjectsOnStart();
+  void AllowCameraMove();
+  void RateGameAgain();
+  void UpdateTimer(double time, UiText* timer);
+  GlobalControl* Control();
+};
+
+}  // namespace orbit
