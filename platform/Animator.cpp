@@ -83,9 +83,14 @@ void Animator::Play(int stateId) {
   lastState_ = stateId;
   lastStateIndex_ = int(&s - states_.data());
   lastPlayTime_ = world().time().time;
-  for (const AnimatorEvent& e : events)
-    if (StringToHash(e.state) == stateId)
-      if (Behaviour* target = e.call.Target()) world().InvokeLater(*target, e.call.method, e.time);
+  if (!gameObject().activeInHierarchy()) return;
+  for (size_t i = 0; i < events.size(); ++i)
+    if (StringToHash(events[i].state) == stateId) StartCoroutine(FireEvent(i, events[i].time));
+}
+
+Coroutine Animator::FireEvent(size_t index, float delay) {
+  co_await WaitForSeconds(delay);
+  if (index < events.size()) events[index].call.Invoke();
 }
 
 std::string_view Animator::lastStateName() const {

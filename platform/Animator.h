@@ -69,7 +69,8 @@ struct AnimatorPose {
 };
 
 // Calls an operation "time" seconds (scaled game time) after "state" is played, e.g. a ship's arrival spawning
-// guests midway. Each play schedules the calls again.
+// guests midway. Each play schedules the calls again; like any sequence they stop when the animator's object is
+// deactivated or destroyed, and an inactive animator schedules none.
 struct AnimatorEvent {
   std::string state;
   float time = 0;
@@ -127,6 +128,7 @@ private:
   AnimatorParameter* Param(int id, std::string_view name, AnimatorParameterType type);
   AnimatorState& State(int id, std::string_view name);
   bool PoseActive(const AnimatorPose& p) const;
+  Coroutine FireEvent(size_t index, float delay);
 
   std::vector<AnimatorParameter> parameters_;
   std::vector<AnimatorState> states_;

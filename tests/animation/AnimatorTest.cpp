@@ -258,6 +258,13 @@ TEST_F(AnimatorTest, EventsCallTheirOperationAfterEachPlay) {
   ship.Play("shipcome");
   RunFor(1.0);
   EXPECT_EQ(spy->spawns, 2);
+  // Deactivating the ship midway drops its pending calls; an inactive ship schedules none.
+  ship.Play("shipcome");
+  Find("Ship")->SetActive(false);
+  ship.Play("shipcome");
+  Find("Ship")->SetActive(true);
+  RunFor(1.0);
+  EXPECT_EQ(spy->spawns, 2);
   Json f = FieldsOf(world().Dump(), "Ship", "Animator");
   EXPECT_EQ(f["events"][0]["call"]["object"], "Spawner");
 }
