@@ -1,0 +1,54 @@
+// End to end: the built game, run headless on a data directory, boots into the first level and saves.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+
+#include "CoreTestSupport.h"
+
+namespace orbit::test {
+namespace {
+
+// Runs the game headless for 5 s of game time; returns its exit status.
+int RunGame(const ScratchDir& data, const std::string& dump) {
+  std::string cmd = std::string("'") + ORBIT_BINARY + "' --headless --data-dir '" + data.path() +
+                    "' --run-for 5 --dump '" + dump + "' >/dev/null 2>&1";
+  int status = std::system(cmd.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+nlohmann::json Scenes(const std::string& dump) { return nlohmann::json::parse(ReadText(dump))["scenes"]; }
+
+int PlayedGames(const ScratchDir& data) {
+  return nlohmann::json::parse(ReadText(data / "PlayerData.json"))["playedGamesCount"].get<int>();
+}
+
+TEST(Binary, BootsIntoTheFirstLevelAndSaves) {
+  ScratchDir data, out;
+  ASSERT_EQ(RunGame(data, out / "dump1.json"), 0);
+  EXPECT_EQ(Scenes(out / "dump1.json"), nlohmann::json::array({"Level_1"}));
+  const std::string player = ReadText(data / "PlayerData.json");
+  EXPECT_EQ(player, R"({"savedLevel":0,"removeAds":0,"coins":15,"playedGamesCount":1,"fucker":0,)"
+                    R"("tutorialPointNumber":0,"tutorialPointActive":1,"openedLevels":1,"unlockedLevel":0,)"
+                    R"("appVersion":")" ORBIT_VERSION R"("})");
+  EXPECT_EQ(ReadText(data / "LevelData0.json").rfind(R"({"places":[)", 0), 0u);
+  EXPECT_NE(ReadText(data / "LevelData0.json").find(R"("watchedISAds":0,)"), std::string::npos);
+
+  ASSERT_EQ(RunGame(data, out / "dump2.json"), 0);
+  EXPECT_EQ(PlayedGames(data), 2);
+}
+
+TEST(Binary, GarbagePlayerFileIsMovedAsideAndTheLevelStillLoads) {
+  ScratchDir data, out;
+  WriteText(data / "PlayerData.json", "this is not a save file");
+  ASSERT_EQ(RunGame(data, out / "dump.json"), 0);
+  EXPECT_EQ(Scenes(out / "dump.json"), nlohmann::json::array({"Level_1"}));
+  std::string aside = data.EntryStartingWith("PlayerData.json.corrupt-");
+  ASSERT_FALSE(aside.empty());
+  EXPECT_EQ(ReadText(data / aside), "this is not a save file");
+  EXPECT_EQ(PlayedGames(data), 1);
+}
+
+}  // namespace
+}  // namespace orbit::test
