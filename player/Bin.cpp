@@ -1,6 +1,9 @@
-// A bin (early form: fields declared; the behaviour follows).
+// A bin that takes O2 packs one at a time from a player standing still in its volume.
 #include "player/Bin.h"
 
+#include "core/LevelManager.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
 
@@ -11,12 +14,33 @@ void Bin::Describe(TypeBuilder<Bin>& t) {
       .Field("totalTime", &Bin::totalTime)
       .Field("playerController", &Bin::playerController)
       .Field("projectilePrefab", &Bin::projectilePrefab)
+      .Field("levelManager", &Bin::levelManager)
       .Field("highlighter", &Bin::highlighter);
 }
 ORBIT_REGISTER(Bin);
 
-Coroutine Bin::InsertPrefab(int, Ref<Transform>, Ref<Transform>) { co_return; }
-void Bin::Start() {}
-void Bin::OnTriggerStay(Collider&) {}
+Coroutine Bin::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<Transform> to) {
+  return Projectile::InsertPrefab(world(), projectilePrefab, projectileNumber, from, to);
+}
+
+void Bin::Start() {
+  levelManager = LevelManager::instance;
+  if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
+  playerController = world().FindObjectOfType<Player>();
+  timer = 0;
+}
+
+void Bin::OnTriggerStay(Collider& other) {
+  if (other.gameObject().tag != "Player") return;
+  Player* p = playerController.Get();
+  if (!p || p->playerCurrentSpeed > 0.1f || p->o2Amount <= 0) return;
+  if (timer < totalTime) {
+    timer += world().DeltaTime();
+    return;
+  }
+  timer = 0;
+  StartCoroutine(InsertPrefab(0, &p->MyTransform(), &transform()));
+  StartCoroutine(p->ShowItems(p->o2Amount, -1, Player::PlayerItemType::o2, 0));
+}
 
 }  // namespace orbit

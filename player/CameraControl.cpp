@@ -1,10 +1,21 @@
-// The camera rig (early form: fields declared; the behaviour follows).
+// The camera rig that follows its first target on the floor, and the shared show-to-camera sequences.
 #include "player/CameraControl.h"
 
+#include <limits>
+
+#include "core/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/World.h"
+#include "player/Player.h"
 
 namespace orbit {
+
+namespace {
+bool Creative() {
+  LevelManager* lm = LevelManager::instance.Get();
+  return lm && lm->isCreative;
+}
+}  // namespace
 
 void CameraControl::Describe(TypeBuilder<CameraControl>& t) {
   t.Field("cameraTargets", &CameraControl::cameraTargets)
@@ -16,15 +27,66 @@ void CameraControl::Describe(TypeBuilder<CameraControl>& t) {
 }
 ORBIT_REGISTER(CameraControl);
 
-void CameraControl::Start() {}
-void CameraControl::FixedUpdate() {}
-void CameraControl::ShowOnly(Transform*) {}
-void CameraControl::GiveBackToPlayer() {}
-Coroutine CameraControl::ShowToCamera(World&, Ref<CameraControl>, Ref<Transform>, float, float, bool) { co_return; }
-Coroutine CameraControl::ShowPlaceToCamera(World&, Ref<CameraControl>, Ref<Transform>, float, float, float) {
-  co_return;
+void CameraControl::Start() {
+  smoothTime = 0.15f;
+  if (!myTransform) myTransform = &transform();
+  cameraTargets.reserve(4);
 }
-void CameraControl::Move() {}
-Vec3 CameraControl::GetCenterPoint() const { return Vec3(0); }
+
+void CameraControl::FixedUpdate() {
+  if (!cameraTargets.empty()) Move();
+}
+
+void CameraControl::Move() {
+  if (!cameraTargets[0]) return;
+  Transform& rig = myTransform ? *myTransform : transform();
+  rig.SetPosition(Math::SmoothDamp(rig.position(), GetCenterPoint(), velocity, smoothTime,
+                                   std::numeric_limits<float>::infinity(), world().DeltaTime()));
+}
+
+Vec3 CameraControl::GetCenterPoint() const {
+  Vec3 p = cameraTargets[0]->position();
+  p.y = 0;  // the rig stays on the floor plane
+  return p;
+}
+
+void CameraControl::ShowOnly(Transform* t) {
+  cameraTargets.clear();
+  if (t) cameraTargets.emplace_back(t);
+}
+
+void CameraControl::GiveBackToPlayer(bool clearBusy) {
+  Player* player = world().FindObjectOfType<Player>();
+  ShowOnly(player ? &player->MyTransform() : nullptr);
+  if (clearBusy) busy = false;
+}
+
+Coroutine CameraControl::ShowToCamera(World& world, Ref<CameraControl> camera, Ref<Transform> subject, float showTime,
+                                      float waitBeforeShow, bool creativeTest) {
+  if (!camera) camera = world.FindObjectOfType<CameraControl>();
+  if (camera) camera->busy = true;
+  co_await WaitForSeconds(waitBeforeShow);
+  if (!(creativeTest && Creative()) && camera) camera->ShowOnly(subject.Get());
+  co_await WaitForSeconds(showTime);
+  if (creativeTest && Creative()) co_return;  // busy stays as claimed
+  if (camera) camera->GiveBackToPlayer();
+}
+
+Coroutine CameraControl::ShowPlaceToCamera(World& world, Ref<CameraControl> camera, Ref<Transform> subject,
+                                           float waitBeforeShow, float showTime, float minDistance) {
+  co_await WaitForSeconds(waitBeforeShow);
+  auto open = [&camera] {
+    LevelManager* lm = LevelManager::instance.Get();
+    return camera && lm && lm->readyToStart && !camera->busy;
+  };
+  if (open()) {
+    Player* player = world.FindObjectOfType<Player>();
+    Transform* s = subject.Get();
+    if (player && s && glm::distance(s->position(), player->MyTransform().position()) > minDistance)
+      camera->ShowOnly(s);
+  }
+  co_await WaitForSeconds(showTime);
+  if (open()) camera->GiveBackToPlayer(false);
+}
 
 }  // namespace orbit

@@ -30,8 +30,8 @@ public:
 
   // Empties the targets and follows only t (nothing is appended for a missing t).
   void ShowOnly(Transform* t);
-  // Follows the level's player again and clears busy (what a tutorial point does when it goes).
-  void GiveBackToPlayer();
+  // Follows the level's player again (nothing is appended when there is none) and clears busy unless told not to.
+  void GiveBackToPlayer(bool clearBusy = true);
 
   // The common show-to-camera sequence: claim (busy, wait before), show the subject for showTime, give the camera
   // back to the player. camera null: the level's camera is found by type at the claim. In creative mode nothing is

@@ -1,7 +1,10 @@
-// An O2 pick-up spot (early form: fields declared; the behaviour follows).
+// An O2 pick-up spot: hands packs one at a time to the player or a loader standing in its volume.
 #include "player/ItemGiver.h"
 
 #include "core/GlobalControl.h"
+#include "core/LevelManager.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
 #include "staff/Helper.h"
@@ -14,6 +17,7 @@ void ItemGiver::Describe(TypeBuilder<ItemGiver>& t) {
       .Field("totalTime", &ItemGiver::totalTime)
       .Field("playerController", &ItemGiver::playerController)
       .Field("globalControl", &ItemGiver::globalControl)
+      .Field("levelManager", &ItemGiver::levelManager)
       .Field("projectilePrefab", &ItemGiver::projectilePrefab)
       .Field("root", &ItemGiver::root)
       .Field("myHelper", &ItemGiver::myHelper)
@@ -22,9 +26,40 @@ void ItemGiver::Describe(TypeBuilder<ItemGiver>& t) {
 }
 ORBIT_REGISTER(ItemGiver);
 
-Coroutine ItemGiver::InsertPrefab(int, Ref<Transform>, Ref<Transform>) { co_return; }
-void ItemGiver::Start() {}
-void ItemGiver::OnTriggerEnter(Collider&) {}
-void ItemGiver::OnTriggerStay(Collider&) {}
+Coroutine ItemGiver::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<Transform> to) {
+  return Projectile::InsertPrefab(world(), projectilePrefab, projectileNumber, from, to);
+}
+
+void ItemGiver::Start() {
+  playerController = world().FindObjectOfType<Player>();
+  globalControl = GlobalControl::instance;
+  levelManager = LevelManager::instance;
+  if (LevelManager* lm = levelManager.Get()) {
+    if (lm->isCreative && highlighter) highlighter->SetActive(false);
+    if (itemType == ItemType::o2) LevelManager::AddUnique(lm->o2PickSpots, this);
+  }
+  timer = 0;
+}
+
+void ItemGiver::OnTriggerEnter(Collider& other) {
+  if (other.gameObject().tag == "Helper") myHelper = other.gameObject().GetComponent<Helper>();
+}
+
+void ItemGiver::OnTriggerStay(Collider& other) {
+  const std::string& tag = other.gameObject().tag;
+  if (tag == "Player") {
+    Player* p = playerController.Get();
+    if (!p || p->playerCurrentSpeed > 0.1f || itemType != ItemType::o2 || p->o2Amount >= p->playerAmountToCarry)
+      return;
+    if (timer < totalTime) {
+      timer += world().DeltaTime();
+      return;
+    }
+    timer = 0;
+    StartCoroutine(InsertPrefab(0, root ? root.Get() : &transform(), &p->MyTransform()));
+    StartCoroutine(p->ShowItems(p->o2Amount, 1, Player::PlayerItemType::o2, 0));
+    if (tutArrow) tutArrow->SetActive(true);
+  }
+}
 
 }  // namespace orbit

@@ -90,6 +90,8 @@ public:
   // Changes o2Amount at once and the stack display after `time`; the caller hosts it.
   Coroutine ShowItems(int currentAmount, int amountToAdd, PlayerItemType itemType, float time);
   void SetPlayerCapacity();
+  // The transform that moves: myTransform, or this object's own when the scene leaves it unset.
+  Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
 
   void Awake() override;
   void Start() override;
@@ -99,7 +101,6 @@ public:
 private:
   void UpdateItemCount(int playerItemAmount, const std::vector<Ref<Object>>& itemPacks);
   const std::vector<Ref<Object>>& GetPackByItemType(PlayerItemType itemType) const;
-  Transform& Own() { return myTransform ? *myTransform : transform(); }
 
   NavigationWorld* navigation_ = nullptr;  // the world's service, taken at start
 };

@@ -1,12 +1,15 @@
-// A flying item (early form: fields declared; the behaviour follows).
+// A flying item that rises, then homes on its target until its lifetime ends; and the shared send-items sequence.
 #include "player/Projectile.h"
 
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace orbit {
 
 void Projectile::Describe(TypeBuilder<Projectile>& t) {
   t.Field("myTransform", &Projectile::myTransform)
+      .Field("myRb", &Projectile::myRb)
+      .Field("myCollider", &Projectile::myCollider)
       .Field("projectileTarget", &Projectile::projectileTarget)
       .Field("targetTime", &Projectile::targetTime)
       .Field("projectileBody", &Projectile::projectileBody)
@@ -14,8 +17,37 @@ void Projectile::Describe(TypeBuilder<Projectile>& t) {
 }
 ORBIT_REGISTER(Projectile);
 
-void Projectile::Start() {}
-void Projectile::FixedUpdate() {}
-Coroutine Projectile::InsertPrefab(World&, Prefab<Projectile>, int, Ref<Transform>, Ref<Transform>) { co_return; }
+void Projectile::Start() { world().Destroy(&gameObject(), timeToDestroy); }
+
+void Projectile::FixedUpdate() {
+  Transform* target = projectileTarget.Get();
+  if (!target) return;  // the body keeps its momentum
+  targetTime -= world().DeltaTime();
+  Transform& me = myTransform ? *myTransform : transform();
+  Rigidbody* rb = myRb.Get();
+  if (targetTime > 0) {
+    if (rb) rb->AddForce(me.up() * kRiseForce);
+    return;
+  }
+  if (Collider* c = myCollider.Get()) c->SetEnabled(true);
+  const Vec3 d = target->position() - me.position();
+  const float len = glm::length(d);
+  if (rb) rb->AddForce(len > 0.00001f ? d / len * kHomingForce : Vec3(0));
+}
+
+Coroutine Projectile::InsertPrefab(World& world, Prefab<Projectile> prefab, int projectileNumber, Ref<Transform> from,
+                                   Ref<Transform> to) {
+  co_await WaitForSeconds(float(projectileNumber) / 25.0f);
+  Transform* start = from.Get();
+  if (!prefab || !start) co_return;
+  Object* copy = world.Instantiate(*prefab.tmpl, start->position(), Math::Identity());
+  Projectile* p = copy->GetComponent<Projectile>();
+  if (!p) {  // a template without a Projectile would never go away
+    world.Destroy(copy);
+    co_return;
+  }
+  p->projectileTarget = to;
+  if (Transform* b = p->projectileBody.Get()) b->SetRotation(world.random().Rotation());
+}
 
 }  // namespace orbit
