@@ -296,6 +296,7 @@ void Rigidbody::Describe(TypeBuilder<Rigidbody>& t) {
 ORBIT_REGISTER(Rigidbody);
 
 void Rigidbody::AddForce(Vec3 force, ForceMode mode) {
+  if (!isActiveAndEnabled()) return;  // a body out of the simulation takes no pushes
   switch (mode) {
     case ForceMode::force: pendingForce += force; break;
     case ForceMode::impulse: pendingImpulse_ += force; break;
@@ -582,19 +583,16 @@ struct PhysicsWorld::Impl {
     }
   }
 
-  // Tells every enabled behaviour of the volume's object, re-checking both sides before each call because a
-  // handler may switch either off, destroy it or register new colliders (which may move the proxy list).
-  void Send(const Contact& c, void (Behaviour::*handler)(Collider&), bool leaving) {
-    size_t count = 0;
-    for (size_t i = 0;; ++i) {
-      if (!VolumeCurrent(c)) return;
-      if (leaving ? !BodyAlive(c) : !BodyInside(c)) return;
-      Collider* volume = proxies[c.volume].ref.Get();
+  // Tells every enabled behaviour of the volume's object. A report that has begun reaches all of them while both
+  // sides exist and the volume is on, so each sees the same story; both are re-checked before each call because a
+  // handler may switch either off, destroy it or register colliders (which may move the proxy list).
+  void Send(const Contact& c, void (Behaviour::*handler)(Collider&), bool needInside) {
+    if (!VolumeCurrent(c) || (needInside ? !BodyInside(c) : !BodyAlive(c))) return;
+    const size_t count = proxies[c.volume].ref->gameObject().behaviours().size();  // added ones wait a step
+    for (size_t i = 0; i < count; ++i) {
+      if (!VolumeCurrent(c) || !BodyAlive(c)) return;
       Collider* body = proxies[c.body].ref.Get();
-      const auto& list = volume->gameObject().behaviours();
-      if (i == 0) count = list.size();  // behaviours added by a handler wait for the next step
-      if (i >= count) return;
-      Behaviour* b = list[i].get();
+      Behaviour* b = proxies[c.volume].ref->gameObject().behaviours()[i].get();
       if (b->isActiveAndEnabled()) (b->*handler)(*body);
     }
   }
@@ -606,17 +604,17 @@ struct PhysicsWorld::Impl {
       if (!VolumeCurrent(e.c)) continue;
       switch (e.kind) {
         case Kind::leave:
-          if (BodyAlive(e.c)) Send(e.c, &Behaviour::OnTriggerExit, true);
+          Send(e.c, &Behaviour::OnTriggerExit, false);
           break;
         case Kind::enter:
           if (!BodyInside(e.c)) break;  // switched off earlier in this step: it never entered
           next.push_back(e.c);
-          Send(e.c, &Behaviour::OnTriggerEnter, false);
-          Send(e.c, &Behaviour::OnTriggerStay, false);
+          Send(e.c, &Behaviour::OnTriggerEnter, true);
+          Send(e.c, &Behaviour::OnTriggerStay, true);
           break;
         case Kind::stay:
           next.push_back(e.c);  // kept even if switched off meanwhile, so its leave comes next step
-          Send(e.c, &Behaviour::OnTriggerStay, false);
+          Send(e.c, &Behaviour::OnTriggerStay, true);
           break;
       }
     }

@@ -48,7 +48,8 @@ enum class ForceMode { force, impulse, acceleration, velocityChange };
 // A body moved by the physics world: continuous forces are scaled by the step time and divided by the mass.
 // Each step, in creation order: velocity += force / mass * dt + impulse / mass + acceleration * dt + velocity change
 // (+ gravity * dt); then velocity *= 1 / (1 + drag * dt), a drag that stays stable for any step; then
-// position += velocity * dt. Forces are cleared after each step (also for kinematic bodies and when disabled).
+// position += velocity * dt. Forces are cleared after each step (also for kinematic bodies and when disabled);
+// a body on an inactive object or switched off ignores pushes.
 class Rigidbody : public Behaviour {
   ORBIT_TYPE(Rigidbody)
   float mass = 1;          ///< [Limit: > 0]
