@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 
@@ -10,6 +11,7 @@ namespace orbit {
 
 void Loader::Describe(TypeBuilder<Loader>& t) {
   t.Field("globalControl", &Loader::globalControl)
+      .Field("soundManager", &Loader::soundManager)
       .Field("webglBack", &Loader::webglBack)
       .Field("mobileBack", &Loader::mobileBack);
 }
@@ -21,8 +23,21 @@ std::string Loader::LevelSceneName(int savedLevel) {
 
 void Loader::Start() {
   globalControl = GlobalControl::instance;
+  soundManager = SoundManager::instance;
   if (Object* o = webglBack.Get()) o->SetActive(false);
   if (Object* o = mobileBack.Get()) o->SetActive(true);
+  if (SoundManager* sm = soundManager.Get()) {
+    AudioSource* music = sm->musicSource.Get();
+    AudioSource* water = sm->waterSource.Get();
+    // An empty clip list keeps whatever clip the music source has.
+    if (music && !sm->ambientSound.empty())
+      music->clip = sm->ambientSound[size_t(world().random().Range(0, int(sm->ambientSound.size())))];
+    if (water) {
+      water->clip = sm->water;
+      water->Play();
+    }
+    if (music) music->Play();
+  }
   StartCoroutine(LoadGame());
 }
 

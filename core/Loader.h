@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/GlobalControl.h"
+#include "core/SoundManager.h"
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
 #include "platform/Ref.h"
@@ -15,6 +16,7 @@ class Loader : public Behaviour {
 
 private:
   Ref<GlobalControl> globalControl;
+  Ref<SoundManager> soundManager;
 
 public:
   Ref<Object> webglBack;   ///< The boot screen's background for web builds; hidden.

@@ -1,9 +1,13 @@
 // The start-up sequence: its timings, the level it picks, reloads of the boot scene, and damaged saves.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "CoreTestSupport.h"
 #include "core/GlobalControl.h"
 #include "core/Loader.h"
+#include "core/SoundManager.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 
 namespace orbit::test {
@@ -102,6 +106,68 @@ TEST_F(LoaderTest, DamagedPlayerFileStillReachesTheLevel) {
   EXPECT_EQ(gc().playedGamesCount, 5);
   EXPECT_FALSE(dir.EntryStartingWith("PlayerData.json.corrupt-").empty());
   EXPECT_FALSE(dir.EntryStartingWith("LevelData0.json.corrupt-").empty());
+}
+
+// The boot scene with the audio service; `ambient` is the JSON list of music clip names.
+std::string BootWithAudio(const std::string& ambient) {
+  std::string boot = kBoot;
+  boot.insert(boot.rfind("]}"), R"(,
+  {"name": "SoundManager", "behaviours": [{"type": "SoundManager", "fields": {
+    "musicSource": "SoundManager/Music", "waterSource": "SoundManager/Water", "water": "waterLoop",
+    "ambientSound": )" + ambient + R"(}}],
+   "children": [
+     {"name": "Music", "behaviours": [{"type": "AudioSource", "fields": {"playOnAwake": false, "loop": true}}]},
+     {"name": "Water", "behaviours": [{"type": "AudioSource", "fields": {"playOnAwake": false, "loop": true}}]}]})");
+  return boot;
+}
+
+class LoaderAudioTest : public LoaderTest {
+protected:
+  void SetUp() override {
+    LoaderTest::SetUp();
+    AudioSystem& audio = world().Service<AudioSystem>();
+    for (const char* n : {"waterLoop", "track0", "track1", "track2"})
+      audio.AddClip(AudioClip{n, 8000, std::vector<float>(80000, 0.1f)});
+  }
+  AudioSource& music() { return *SoundManager::instance->musicSource; }
+  AudioSource& water() { return *SoundManager::instance->waterSource; }
+};
+
+// Later boots find the first audio service alive and restart its sources.
+TEST_F(LoaderAudioTest, PlaysWaterAndARandomTrackAndRestartsThemOnEveryBoot) {
+  Load(BootWithAudio(R"(["track0", "track1", "track2"])"), "Level_0");
+  std::set<std::string> picked;
+  for (int boots = 1; boots <= 12; ++boots) {
+    if (boots > 1) Load(kBoot, "Level_0");
+    Step();
+    ASSERT_TRUE(music().isPlaying());
+    ASSERT_TRUE(water().isPlaying());
+    EXPECT_EQ(water().playingClip()->name, "waterLoop");
+    EXPECT_EQ(music().playCount(), uint64_t(boots));
+    EXPECT_EQ(water().playCount(), uint64_t(boots));
+    picked.insert(music().playingClip()->name);
+    RunFor(3);
+    ASSERT_EQ(world().activeScene(), "Level_1");
+  }
+  EXPECT_EQ(picked, (std::set<std::string>{"track0", "track1", "track2"}));
+}
+
+TEST_F(LoaderAudioTest, OneTrackIsAlwaysPicked) {
+  Load(BootWithAudio(R"(["track1"])"), "Level_0");
+  for (int boots = 0; boots < 5; ++boots) {
+    if (boots > 0) Load(kBoot, "Level_0");
+    Step();
+    EXPECT_EQ(music().playingClip()->name, "track1");
+    RunFor(3);
+  }
+}
+
+TEST_F(LoaderAudioTest, NoTrackStillBoots) {
+  Load(BootWithAudio("[]"), "Level_0");
+  Step();
+  EXPECT_TRUE(water().isPlaying());
+  RunFor(3);
+  EXPECT_EQ(world().activeScene(), "Level_1");
 }
 
 TEST(LoaderNames, LevelSceneName) {
