@@ -1,6 +1,8 @@
 // Sandbox behaviours.
 #include "platform/Sandbox.h"
 
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -43,6 +45,37 @@ Coroutine Patrol::Rest() {
   resting = true;
   co_await WaitForSeconds(restTime);
   resting = false;
+}
+
+void Tally::Describe(TypeBuilder<Tally>& t) {
+  t.Field("enters", &Tally::enters).Field("stays", &Tally::stays).Field("leaves", &Tally::leaves).Field("lastTag", &Tally::lastTag);
+}
+ORBIT_REGISTER(Tally);
+
+void Tally::OnTriggerEnter(Collider& other) {
+  ++enters;
+  lastTag = other.gameObject().tag;
+}
+void Tally::OnTriggerStay(Collider&) { ++stays; }
+void Tally::OnTriggerExit(Collider&) { ++leaves; }
+
+void Wander::Describe(TypeBuilder<Wander>& t) {
+  t.Field("waypoints", &Wander::waypoints).Field("next", &Wander::next).Field("reached", &Wander::reached);
+}
+ORBIT_REGISTER(Wander);
+
+void Wander::FixedUpdate() {
+  auto* agent = gameObject().GetComponent<NavAgent>();
+  if (!agent || waypoints.empty()) return;
+  Vec3 target = waypoints[size_t(next) % waypoints.size()];
+  Vec3 d = target - transform().position();
+  d.y = 0;
+  if (glm::length(d) < 0.3f) {
+    ++reached;
+    next = (next + 1) % int(waypoints.size());
+    target = waypoints[size_t(next)];
+  }
+  if (agent->destination() != target || !agent->hasPath()) agent->SetDestination(target);
 }
 
 }  // namespace orbit

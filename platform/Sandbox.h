@@ -29,4 +29,25 @@ private:
   Coroutine Rest();
 };
 
+// Counts the bodies that enter, stay in and leave its trigger volume.
+class Tally : public Behaviour {
+  ORBIT_TYPE(Tally)
+  int enters = 0;
+  int stays = 0;
+  int leaves = 0;
+  std::string lastTag;
+  void OnTriggerEnter(Collider& other) override;
+  void OnTriggerStay(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
+};
+
+// Walks its navigation agent to each waypoint in turn.
+class Wander : public Behaviour {
+  ORBIT_TYPE(Wander)
+  std::vector<Vec3> waypoints;
+  int next = 0;
+  int reached = 0;
+  void FixedUpdate() override;
+};
+
 }  // namespace orbit

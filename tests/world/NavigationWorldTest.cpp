@@ -1,0 +1,86 @@
+// Agents and the floor query through the real loop: meshes from scene surfaces, detours, priorities.
+#include <gtest/gtest.h>
+
+#include "WorldFixture.h"
+#include "platform/Navigation.h"
+
+namespace orbit::test {
+namespace {
+
+// A 20 x 20 floor with a wall across the middle (x from -6 to 6 at z = 0), open at both ends.
+constexpr const char* kHall = R"({"objects":[
+  {"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"kind":"walkable","center":[0,-0.05,0],"size":[20,0.1,20]}}]},
+  {"name":"Wall","position":[0,1,0],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[12,2,0.4]}}]},
+  {"name":"Walker","position":[0,0,-5],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]}
+]})";
+
+class NavigationWorldTest : public WorldTest {};
+
+TEST_F(NavigationWorldTest, AnAgentWalksAroundAnObstacleToItsDestination) {
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  ASSERT_TRUE(world().Service<NavigationWorld>().ready());
+  agent->SetDestination(Vec3(0, 0, 5));
+  bool crossedWall = false;
+  bool arrived = RunUntil(
+      [&] {
+        Vec3 p = agent->transform().position();
+        if (std::abs(p.x) < 6 && std::abs(p.z) < 0.2f) crossedWall = true;
+        return glm::length(p - Vec3(0, 0, 5)) < 0.3f;
+      },
+      20);
+  EXPECT_TRUE(arrived) << "ended at z " << agent->transform().position().z;
+  EXPECT_FALSE(crossedWall);
+  RunFor(1);
+  EXPECT_LT(glm::length(agent->velocity()), 0.05f);  // it stops there
+}
+
+TEST_F(NavigationWorldTest, TheFloorQueryStopsAWalkerAtTheWall) {
+  Load(kHall);
+  auto& nav = world().Service<NavigationWorld>();
+  Vec3 end = nav.MoveAlongSurface(Vec3(0, 0, -2), Vec3(0, 0, 2));
+  EXPECT_LT(end.z, -0.2f);
+  Vec3 free = nav.MoveAlongSurface(Vec3(8, 0, -2), Vec3(8, 0, 2));
+  EXPECT_NEAR(free.z, 2, 0.05f);
+}
+
+TEST_F(NavigationWorldTest, ALessImportantAgentGivesWay) {
+  // A guard (priority 1) stands in a corridor; a passer-by (priority 90) must go round it, not shove it.
+  Load(R"({"objects":[
+    {"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[4,0.1,20]}}]},
+    {"name":"Guard","position":[0,0,0],"behaviours":[{"type":"NavAgent","fields":{"avoidancePriority":1,"speed":3}}]},
+    {"name":"Passer","position":[0,0,-6],"behaviours":[{"type":"NavAgent","fields":{"avoidancePriority":90,"speed":3}}]}
+  ]})");
+  auto* guard = Get<NavAgent>("Guard");
+  auto* passer = Get<NavAgent>("Passer");
+  Step();
+  guard->SetDestination(Vec3(0, 0, 0));
+  passer->SetDestination(Vec3(0, 0, 6));
+  float maxShift = 0;
+  RunUntil(
+      [&] {
+        maxShift = std::max(maxShift, glm::length(guard->transform().position() - Vec3(0, 0, 0)));
+        return passer->transform().position().z > 5.5f;
+      },
+      20);
+  EXPECT_GT(passer->transform().position().z, 5.5f);
+  EXPECT_LT(maxShift, 0.1f);
+}
+
+TEST_F(NavigationWorldTest, DisabledAgentsStandStillAndResumeWhereTheyAre) {
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  agent->SetDestination(Vec3(8, 0, -5));
+  RunFor(0.5);
+  agent->SetEnabled(false);
+  Vec3 parked = agent->transform().position();
+  agent->transform().SetPosition(parked + Vec3(0, 0, 1));  // moved by hand while off, like a guest in a pod
+  RunFor(0.5);
+  EXPECT_EQ(agent->transform().position(), parked + Vec3(0, 0, 1));
+  EXPECT_EQ(agent->velocity(), Vec3(0));
+  agent->SetEnabled(true);
+  EXPECT_TRUE(RunUntil([&] { return glm::length(agent->transform().position() - Vec3(8, 0, -5)) < 0.3f; }, 10));
+}
+
+}  // namespace
+}  // namespace orbit::test
