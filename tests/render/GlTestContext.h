@@ -128,6 +128,7 @@ private:
                 error += " | xvfb: " + why;
             }
         }
+        if (!window && error.empty()) error = " unknown ORBIT_GL_CONTEXT '" + force + "'";
         if (!window) return;
         std::string why;
         if (!renderer.Init(&why) || !ui.Init(&why)) error += " | init: " + why;

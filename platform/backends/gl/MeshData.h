@@ -28,10 +28,10 @@ struct MeshData {
 
 // All primitives are centred on the origin and fit the unit cube [-0.5, 0.5]^3.
 MeshData BuildBox();
-MeshData BuildCylinder(int segments = 24);               ///< Radius 0.5, y from -0.5 to 0.5.
-MeshData BuildSphere(int segments = 24, int rings = 16);  ///< Diameter 1.
-MeshData BuildCapsule(int segments = 24, int rings = 8);  ///< Radius 0.25, y from -0.5 to 0.5 (scale 2 gives the usual 1 x 2 capsule).
-MeshData BuildCone(int segments = 24);                    ///< Base radius 0.5 at y = -0.5, apex at y = 0.5.
+MeshData BuildCylinder(int segments = 20);               ///< Radius 0.5, y from -0.5 to 0.5.
+MeshData BuildSphere(int segments = 20, int rings = 12);  ///< Diameter 1.
+MeshData BuildCapsule(int segments = 20, int rings = 5);   ///< Radius 0.25, y from -0.5 to 0.5 (scale 2 gives the usual 1 x 2 capsule).
+MeshData BuildCone(int segments = 20);                    ///< Base radius 0.5 at y = -0.5, apex at y = 0.5.
 MeshData BuildPlane();                                    ///< Unit quad in XZ at y = 0, facing +Y.
 
 struct MeshPart {

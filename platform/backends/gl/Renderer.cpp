@@ -170,6 +170,13 @@ bool Renderer::Init(std::string* error) {
     if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
+    const ShaderProgram& mp = meshProgram_;
+    meshUniforms_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
+                     mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim")};
+    const ShaderProgram& sp = skyProgram_;
+    skyUniforms_ = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
+                    sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
+    shadowUniforms_ = {shadowProgram_.Uniform("u_viewProj"), shadowProgram_.Uniform("u_height")};
 
     glGenVertexArrays(1, &meshVao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -404,14 +411,14 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
         glDisable(GL_CULL_FACE);
         glUseProgram(skyProgram_.Id());
         const glm::mat4 invSky = glm::inverse(projection * glm::mat4(glm::mat3(view)));
-        glUniformMatrix4fv(skyProgram_.Uniform("u_invViewProj"), 1, GL_FALSE, glm::value_ptr(invSky));
-        glUniform3fv(skyProgram_.Uniform("u_spaceTop"), 1, glm::value_ptr(env.spaceTop));
-        glUniform3fv(skyProgram_.Uniform("u_spaceBottom"), 1, glm::value_ptr(env.spaceBottom));
-        glUniform3fv(skyProgram_.Uniform("u_nebula"), 1, glm::value_ptr(env.nebula));
-        glUniform1f(skyProgram_.Uniform("u_time"), timeSeconds);
-        glUniform1f(skyProgram_.Uniform("u_starDensity"), env.starDensity);
+        glUniformMatrix4fv(skyUniforms_.invViewProj, 1, GL_FALSE, glm::value_ptr(invSky));
+        glUniform3fv(skyUniforms_.spaceTop, 1, glm::value_ptr(env.spaceTop));
+        glUniform3fv(skyUniforms_.spaceBottom, 1, glm::value_ptr(env.spaceBottom));
+        glUniform3fv(skyUniforms_.nebula, 1, glm::value_ptr(env.nebula));
+        glUniform1f(skyUniforms_.time, timeSeconds);
+        glUniform1f(skyUniforms_.starDensity, env.starDensity);
         const float pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
-        glUniform1f(skyProgram_.Uniform("u_pixelAngle"), pixelAngle);
+        glUniform1f(skyUniforms_.pixelAngle, pixelAngle);
         glBindVertexArray(skyVao_);
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats_.drawCalls;
@@ -430,14 +437,14 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     // flip in the view matrix mirrors that on screen.
     glFrontFace(GL_CW);
     glUseProgram(meshProgram_.Id());
-    glUniformMatrix4fv(meshProgram_.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniformMatrix4fv(meshUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
     const glm::vec3 lightDir = glm::normalize(env.lightDirection);
-    glUniform3fv(meshProgram_.Uniform("u_lightDir"), 1, glm::value_ptr(lightDir));
-    glUniform3fv(meshProgram_.Uniform("u_lightColor"), 1, glm::value_ptr(env.lightColor));
-    glUniform3fv(meshProgram_.Uniform("u_skyAmbient"), 1, glm::value_ptr(env.skyAmbient));
-    glUniform3fv(meshProgram_.Uniform("u_groundAmbient"), 1, glm::value_ptr(env.groundAmbient));
-    glUniform3fv(meshProgram_.Uniform("u_cameraPos"), 1, glm::value_ptr(camera.position));
-    glUniform1f(meshProgram_.Uniform("u_rim"), env.rimStrength);
+    glUniform3fv(meshUniforms_.lightDir, 1, glm::value_ptr(lightDir));
+    glUniform3fv(meshUniforms_.lightColor, 1, glm::value_ptr(env.lightColor));
+    glUniform3fv(meshUniforms_.skyAmbient, 1, glm::value_ptr(env.skyAmbient));
+    glUniform3fv(meshUniforms_.groundAmbient, 1, glm::value_ptr(env.groundAmbient));
+    glUniform3fv(meshUniforms_.cameraPos, 1, glm::value_ptr(camera.position));
+    glUniform1f(meshUniforms_.rim, env.rimStrength);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -454,8 +461,8 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(-1.0f, -4.0f);  // wins against a floor at y = 0 without floating visibly
         glUseProgram(shadowProgram_.Id());
-        glUniformMatrix4fv(shadowProgram_.Uniform("u_viewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
-        glUniform1f(shadowProgram_.Uniform("u_height"), 0.002f);
+        glUniformMatrix4fv(shadowUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform1f(shadowUniforms_.height, 0.002f);
         glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(shadows_.size()));
         glDisable(GL_POLYGON_OFFSET_FILL);
         glEnable(GL_CULL_FACE);

@@ -143,6 +143,15 @@ private:
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
     ShaderProgram meshProgram_, skyProgram_, shadowProgram_;
+    struct {
+        GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim;
+    } meshUniforms_{};
+    struct {
+        GLint invViewProj, spaceTop, spaceBottom, nebula, time, starDensity, pixelAngle;
+    } skyUniforms_{};
+    struct {
+        GLint viewProj, height;
+    } shadowUniforms_{};
     GLuint meshVao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowBuffer_ = 0;

@@ -84,6 +84,7 @@ bool UiRenderer::Init(std::string* error, const std::string& fontPath, const std
     Shutdown();
     if (!font_.Load(fontPath, boldFontPath, error)) return false;
     if (!program_.Build("ui", kUiVertex, kUiFragment, error)) return false;
+    viewportUniform_ = program_.Uniform("u_viewport");
 
     glGenVertexArrays(1, &vao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -250,7 +251,7 @@ void UiRenderer::End() {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(program_.Id());
-    glUniform2f(program_.Uniform("u_viewport"), static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
+    glUniform2f(viewportUniform_, static_cast<float>(viewport_.x), static_cast<float>(viewport_.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, spriteTexture_);
     glActiveTexture(GL_TEXTURE1);

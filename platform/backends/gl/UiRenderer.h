@@ -89,6 +89,7 @@ private:
     FontAtlas font_;
     SpriteAtlas sprites_;
     ShaderProgram program_;
+    GLint viewportUniform_ = -1;
     GLuint vao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, fontTexture_ = 0, spriteTexture_ = 0;
     std::size_t vertexCapacity_ = 0, indexCapacity_ = 0;
     std::vector<Vertex> vertices_;
