@@ -107,12 +107,13 @@ void LevelManager::UnlockedObjectsOnStart() {
       d->moneyAmount = p.moneyAmount;
     }
   }
+  restored_ = true;
   Invoke("HideAllTutPoints", 0.2f);
 }
 
 void LevelManager::SaveUnlockedObjects() {
   GlobalControl* gc = Control();
-  if (!gc) return;
+  if (!gc || !restored_) return;
   if (!gc->places) gc->places = std::make_shared<SavedPlaces>();
   SavedPlaces& places = *gc->places;
   // A place whose object is gone keeps its last saved entry, so later entries stay at their index.

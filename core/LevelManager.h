@@ -110,6 +110,8 @@ private:
   void RateGameAgain();
   void UpdateTimer(double time, UiText* timer);
   GlobalControl* Control();
+  // Until the restore has run the places hold scene values, and gathering them would wipe the saved ones.
+  bool restored_ = false;
 };
 
 }  // namespace orbit

@@ -84,6 +84,15 @@ TEST_F(LevelManagerTest, SavesOnPauseAndQuitOnly) {
   EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":321"), std::string::npos);
 }
 
+// A pause can arrive after the level loaded but before its start ran the restore.
+TEST_F(LevelManagerTest, PauseBeforeTheRestoreKeepsTheSavedPlaces) {
+  LoadLevel([](GlobalControl& g) { *g.places = {SavedPlace{1, 10, 1, 7}}; });
+  world().SendPause(true);
+  EXPECT_EQ(ReadText(dir / "LevelData0.json").rfind(R"({"places":[{"apeared":1,"currentPaid":10,)", 0), 0u);
+  Step();
+  EXPECT_EQ(place(0).currentPaid, 10);
+}
+
 TEST_F(LevelManagerTest, ReadyAfterTwoSecondsAndTutorialPointsHidden) {
   LoadLevel();
   Step();
