@@ -21,8 +21,9 @@ struct NavBox {
 /// Level geometry as the navigation mesh sees it.
 struct NavGeometry {
     std::vector<NavBox> walkable;  ///< Floors: the top face of each is walkable. [Limit: at least one]
-    /// Walls and fixtures: cut the mesh wherever they stand, whatever their height (they are rasterized
-    /// at least as tall as a walker), with agentRadius of clearance around them.
+    /// Walls and fixtures: solid from their bottom to agentHeight above their top, so nothing walks in,
+    /// on or over one however low it is; the mesh keeps agentRadius of clearance around them. A floor
+    /// below one stays walkable only where the box's bottom is at least agentHeight above it.
     std::vector<NavBox> blocking;
 };
 
