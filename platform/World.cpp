@@ -18,6 +18,7 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 
 #include "platform/Log.h"
 
@@ -78,6 +79,12 @@ void World::AddPhysicsPhase(int order, std::function<void(float)> phase) {
 
 void World::Frame(double dt) {
   if (dt < 0) dt = 0;
+  if (inFrame_) throw std::logic_error("World::Frame called from inside a frame");
+  struct InFrame {
+    bool& f;
+    explicit InFrame(bool& flag) : f(flag) { f = true; }
+    ~InFrame() { f = false; }
+  } inFrame(inFrame_);
   time_.frameCount++;
   time_.unscaledDeltaTime = float(dt);
   time_.unscaledTime += dt;
@@ -108,6 +115,7 @@ void World::Frame(double dt) {
   Dispatch(&Behaviour::LateUpdate);
   ProcessDestroys();
   if (!pendingScene_.empty()) {
+    inFrame_ = false;
     ProcessSceneChange();
     ProcessDestroys();  // copies that a new scene's objects destroyed at creation go before they start
   }
@@ -491,6 +499,8 @@ void World::LoadScene(const std::string& name) {
 }
 
 void World::LoadSceneNow(const std::string& name) {
+  // Swapping scenes under a running frame would free objects that handlers are still using.
+  if (inFrame_) throw std::logic_error("LoadSceneNow called during a frame; use LoadScene");
   if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
   pendingScene_ = name;
   ProcessSceneChange();

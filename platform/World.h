@@ -232,6 +232,7 @@ private:
   bool quitRequested_ = false;
   bool behavioursRemoved_ = false;
   int dispatchDepth_ = 0;
+  bool inFrame_ = false;
   World* previous_ = nullptr;
 };
 

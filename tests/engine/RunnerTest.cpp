@@ -60,7 +60,7 @@ TEST(RunnerTest, UnknownSceneOrInputFileExitsOneNamingIt) {
 TEST(RunnerTest, TheSameSeedInputAndFrameTimeGiveIdenticalDumps) {
   std::string dir = TempDir("determinism");
   std::ofstream(dir + "/input.json") << R"([{"at":0,"horizontal":1},{"at":0.5,"horizontal":0,"vertical":-1}])";
-  std::string base = "--headless --scene Sandbox --run-for 3 --seed 5 --input " + dir + "/input.json --data-dir " + dir;
+  std::string base = "--headless --scene Sandbox --run-for 6 --seed 5 --input " + dir + "/input.json --data-dir " + dir;
   ASSERT_EQ(RunBinary(base + " --dump " + dir + "/a.json").status, 0);
   ASSERT_EQ(RunBinary(base + " --dump " + dir + "/b.json").status, 0);
   std::ifstream a(dir + "/a.json"), b(dir + "/b.json");
@@ -68,18 +68,22 @@ TEST(RunnerTest, TheSameSeedInputAndFrameTimeGiveIdenticalDumps) {
   EXPECT_FALSE(sa.empty());
   EXPECT_EQ(sa, sb);
   auto j = nlohmann::json::parse(sa);
-  EXPECT_NEAR(j["time"].get<double>(), 3.0, 1e-6);
+  EXPECT_NEAR(j["time"].get<double>(), 6.0, 1e-6);
   EXPECT_EQ(j["scenes"], nlohmann::json::array({"Sandbox"}));
   EXPECT_TRUE(j["preferences"].is_object());
   bool walker = false;
-  for (auto& o : j["objects"])
+  int gateEnters = -1;
+  for (auto& o : j["objects"]) {
+    if (o["path"] == "Gate") gateEnters = o["behaviours"][1]["fields"]["enters"].get<int>();
     if (o["path"] == "Walker") {
       walker = true;
       EXPECT_EQ(o["tag"], "Player");
       EXPECT_EQ(o["behaviours"][0]["type"], "Patrol");
       EXPECT_GT(o["behaviours"][0]["fields"]["legsWalked"].get<int>(), 0);
     }
+  }
   EXPECT_TRUE(walker);
+  EXPECT_GE(gateEnters, 1);  // the walker crossed the gate's trigger volume
   Result toStdout = RunBinary(base + " --dump -");
   EXPECT_EQ(toStdout.out, sa);
 }
