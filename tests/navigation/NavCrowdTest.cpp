@@ -76,11 +76,14 @@ struct PriorityCase {
     int standingPriority;     // the agent standing in the corridor
     int walkerPriority;       // the one walking through it
     bool walkerAvoids;        // false: it walks straight into the other, so only collision resolution acts
+    float separationWeight;   // for both agents
     float standingMaxMove;    // upper bound on how far the standing agent is moved (< 0: none)
     float standingMinMove;    // lower bound (< 0: none)
     Walker walker;
     float walkerMaxSideways;  // upper bound on the walker's distance from the corridor's axis (< 0: none)
 };
+
+void PrintTo(const PriorityCase& c, std::ostream* os) { *os << c.name; }
 
 class NavCrowdPriority : public ::testing::TestWithParam<PriorityCase> {};
 
@@ -93,6 +96,7 @@ TEST_P(NavCrowdPriority, StandingAgentAndWalkerInCorridor) {
     NavAgentParams walkerParams;
     walkerParams.priority = c.walkerPriority;
     walkerParams.avoidance = c.walkerAvoids;
+    standingParams.separationWeight = walkerParams.separationWeight = c.separationWeight;
     const int standing = s.crowd.AddAgent({0, 0, 0.02f}, standingParams);
     const int walker = s.crowd.AddAgent({-5, 0, 0}, walkerParams);
     ASSERT_GE(standing, 0);
@@ -131,17 +135,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, NavCrowdPriority,
     ::testing::Values(
         // A queued guest (1) in a corridor wide enough to pass: the walker goes round, the guest stays.
-        PriorityCase{"ImportantStaysWideCorridor", 1.1f, 1, 50, true, 0.01f, -1, Walker::passes, -1},
+        PriorityCase{"ImportantStaysWideCorridor", 1.1f, 1, 50, true, 2.0f, 0.01f, -1, Walker::passes, -1},
         // Too narrow to pass without shoving: the walker waits behind.
-        PriorityCase{"ImportantStaysNarrowCorridor", 0.8f, 1, 50, true, 0.01f, -1, Walker::waits, -1},
+        PriorityCase{"ImportantStaysNarrowCorridor", 0.8f, 1, 50, true, 0.0f, 0.01f, -1, Walker::waits, -1},
         // A walker that does not steer at all presses into it and is held off by collision resolution.
-        PriorityCase{"ImportantStaysWhenShoved", 0.8f, 1, 50, false, 0.01f, -1, Walker::waits, -1},
+        PriorityCase{"ImportantStaysWhenShoved", 0.8f, 1, 50, false, 0.0f, 0.01f, -1, Walker::waits, -1},
         // Staff (98) against a guest (60): the same rule far down the scale.
-        PriorityCase{"GuestStaysForStaff", 0.8f, 60, 98, false, 0.01f, -1, Walker::waits, -1},
+        PriorityCase{"GuestStaysForStaff", 0.8f, 60, 98, false, 0.0f, 0.01f, -1, Walker::waits, -1},
         // Equals share the push, so the standing one is shoved: the bounds above do catch a push.
-        PriorityCase{"EqualsShare", 0.8f, 50, 50, false, -1, 0.05f, Walker::either, -1},
-        // An important walker keeps its line and the unimportant one in its way is pushed off it.
-        PriorityCase{"ImportantWalkerKeepsLine", 1.1f, 90, 1, true, -1, 0.3f, Walker::passes, 0.02f}),
+        PriorityCase{"EqualsShare", 0.8f, 50, 50, false, 0.0f, -1, 0.05f, Walker::either, -1},
+        // An important walker keeps its line, separation included, and the unimportant one in its way is
+        // pushed off it.
+        PriorityCase{"ImportantWalkerKeepsLine", 1.1f, 90, 1, true, 2.0f, -1, 0.3f, Walker::passes, 0.02f}),
     [](const ::testing::TestParamInfo<PriorityCase>& info) { return std::string(info.param.name); });
 
 TEST(NavCrowd, SpeedResetAndWarpControlTheAgent) {

@@ -65,6 +65,8 @@ struct BadInput {
     const char* mustMention;
 };
 
+void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
+
 class NavMeshBadInput : public ::testing::TestWithParam<BadInput> {};
 
 TEST_P(NavMeshBadInput, FailsWithClearErrorAndEmptyMesh) {
