@@ -96,6 +96,20 @@ TEST_F(LoaderTest, ReloadedBootSceneRereadsTheFilesAndCountsAgain) {
   EXPECT_EQ(world().activeScene(), "Level_1");
 }
 
+TEST_F(LoaderTest, AfterDeleteAllTheClearedValuesBootTheFirstLevel) {
+  WriteText(dir / "PlayerData.json", R"({"savedLevel":4,"coins":900,"openedLevels":4})");
+  WriteText(dir / "LevelData4.json", R"({"unlockedObjects":6})");
+  Boot();
+  RunFor(3);
+  ASSERT_EQ(world().activeScene(), "Level_4");
+  gc().DeleteAllData();
+  Boot();
+  RunFor(3);
+  EXPECT_EQ(world().activeScene(), "Level_1");
+  EXPECT_EQ(std::tuple(gc().coins, gc().playedGamesCount, gc().unlockedObjects), std::tuple(15, 1, 0));
+  EXPECT_TRUE(dir.Entries() == std::vector<std::string>{"preferences.json"});
+}
+
 TEST_F(LoaderTest, DamagedPlayerFileStillReachesTheLevel) {
   WriteText(dir / "PlayerData.json", "{\"coins\":");
   WriteText(dir / "LevelData0.json", R"({"places":"none"})");
