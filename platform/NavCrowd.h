@@ -33,17 +33,19 @@ struct NavAgentParams {
 /// to zero, so it moves nobody; Update then does the moving itself, as DetourCrowd would but with each
 /// agent blind to neighbours less important than itself: separation and obstacle avoidance leave them
 /// out, and in collision resolution an agent is not pushed by them, is pushed with the full overlap by
-/// more important ones, and shares it half and half with equals. So a queued guest (priority 1) keeps
-/// its place while walkers and staff flow round it.
+/// more important ones, and shares it half and half with equals. Agents without a destination never
+/// dodge; only collision resolution moves them. So a queued guest (priority 1) keeps its place while
+/// walkers and staff flow round it.
 ///
 /// Ids are pool slots: RemoveAgent frees one and a later AddAgent may reuse it. Update visits agents in
 /// slot order and uses only single-threaded float arithmetic, so equal inputs give bit-equal positions.
 /// Update, SetDestination, Warp and the setters allocate nothing.
 ///
-/// Limitations: an agent sees at most its 6 nearest neighbours (DetourCrowd's limit), so in a dense
-/// knot a more important agent can go unseen and be overlapped; a corridor holds at most 256 polygons,
-/// so very long paths are walked in pieces; no off-mesh links. The crowd keeps a pointer into the
-/// NavMesh: rebuilding the mesh requires Init again.
+/// Limitations: not thread-safe; an agent sees at most its 6 nearest neighbours (DetourCrowd's limit),
+/// so in a dense knot a more important agent can go unseen and be overlapped; one squeezed between a
+/// more important agent and a wall can overlap it a little; a corridor holds at most 256 polygons, so
+/// very long paths are walked in pieces; no off-mesh links. The crowd keeps a pointer into the NavMesh:
+/// rebuilding the mesh requires Init again.
 class NavCrowd {
 public:
     NavCrowd();
@@ -68,6 +70,8 @@ public:
     bool SetDestination(int id, glm::vec3 target);
     /// Stops following a path; the agent slows down at its acceleration and stands.
     void ResetDestination(int id);
+    /// True from SetDestination until ResetDestination, arrival included: compare Position with
+    /// Destination to tell whether the agent is there.
     bool HasDestination(int id) const;
     /// The mesh point the agent walks to (valid while HasDestination).
     glm::vec3 Destination(int id) const;
