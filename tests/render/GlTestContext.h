@@ -83,12 +83,14 @@ private:
     std::string display_;
 };
 
-/// One per process, made on first use and torn down at exit in the right order.
+/// One per process, made on first use and kept to the end: unloading the GL driver at exit
+/// would turn its own bookkeeping into leaks the sanitizer cannot attribute. The private
+/// Xvfb, if any, still stops at exit.
 /// ORBIT_GL_CONTEXT=display|offscreen|xvfb forces one way, to check each of them.
 struct GlTestContext {
     static constexpr glm::ivec2 kSize{400, 240};
 
-    PrivateXvfb xvfb;
+    PrivateXvfb& xvfb;
     std::unique_ptr<Window> window;
     Renderer renderer;
     UiRenderer ui;
@@ -96,20 +98,15 @@ struct GlTestContext {
     std::string error;  ///< Why none did.
 
     static GlTestContext& Get() {
-        static GlTestContext context;
-        return context;
+        static PrivateXvfb server;
+        static GlTestContext* context = new GlTestContext(server);
+        return *context;
     }
     bool Ok() const { return window && renderer.IsReady(); }
     glm::ivec2 Viewport() const { return window ? window->DrawableSize() : glm::ivec2(0); }
 
-    ~GlTestContext() {
-        ui.Shutdown();
-        renderer.Shutdown();
-        window.reset();
-    }
-
 private:
-    GlTestContext() {
+    explicit GlTestContext(PrivateXvfb& server) : xvfb(server) {
         const char* forced = std::getenv("ORBIT_GL_CONTEXT");
         const std::string force = forced ? forced : "";
         const char* display = std::getenv("DISPLAY");

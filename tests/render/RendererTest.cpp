@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <vector>
 
+// SDL's X11 video opens a D-Bus connection whose buffers libdbus keeps until exit.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace orbit::gl::testing {
 namespace {
 

@@ -168,7 +168,12 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{FillMethod::radial, 0.75f, {kTr, kBr, kBl}, {kTl}},
                       FillCase{FillMethod::radial, 0.95f, {kTr, kBr, kBl, kTl}, {{0.45f, 0.05f}}},
                       FillCase{FillMethod::radial, 1.0f, {kTr, kBr, kBl, kTl, {0.45f, 0.05f}}, {}},
-                      FillCase{FillMethod::none, 0.1f, {kTr, kBr, kBl, kTl}, {}}));
+                      FillCase{FillMethod::none, 0.1f, {kTr, kBr, kBl, kTl}, {}}),
+    [](const auto& info) {
+        const FillCase& c = info.param;
+        const char* method = c.method == FillMethod::horizontal ? "horizontal" : c.method == FillMethod::radial ? "radial" : "none";
+        return std::string(method) + std::to_string(static_cast<int>(c.amount * 100.0f));
+    });
 
 TEST_F(UiRendererTest, SpritesAreTintedAndShaped) {
     for (const char* name : {"white", "circle", "softCircle", "ring", "roundedSquare", "coin", "star", "arrowUp", "arrowDown", "cross", "check", "gear"})
