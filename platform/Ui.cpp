@@ -60,15 +60,22 @@ UiHit Ui::Raycast(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize) {
 }
 
 UiHit Ui::RaycastScreen(World& world, Vec2 screenPoint, Vec2 screenSize) {
-  std::vector<Canvas*> canvases;
-  for (Behaviour* b : world.allBehaviours())
-    if (auto* c = dynamic_cast<Canvas*>(b); c && !c->worldSpace() && c->isActiveAndEnabled()) canvases.push_back(c);
-  // Later canvases of the same order are on top: reverse first, then a stable sort keeps that.
-  std::reverse(canvases.begin(), canvases.end());
-  std::stable_sort(canvases.begin(), canvases.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->sortingOrder > b->sortingOrder; });
-  for (Canvas* c : canvases) {
-    UiHit hit = Raycast(*c, c->ScreenToCanvas(screenPoint, screenSize), c->SizeFor(screenSize));
+  struct Entry {
+    Canvas* canvas;
+    int order;
+    size_t index;
+  };
+  std::vector<Entry> canvases;
+  const auto& all = world.allBehaviours();
+  for (size_t i = 0; i < all.size(); ++i)
+    if (auto* c = dynamic_cast<Canvas*>(all[i]); c && !c->worldSpace() && c->isActiveAndEnabled())
+      canvases.push_back(Entry{c, c->sortingOrder, i});
+  // Later canvases of the same order are on top.
+  std::sort(canvases.begin(), canvases.end(), [](const Entry& a, const Entry& b) {
+    return a.order != b.order ? a.order > b.order : a.index > b.index;
+  });
+  for (const Entry& e : canvases) {
+    UiHit hit = Raycast(*e.canvas, e.canvas->ScreenToCanvas(screenPoint, screenSize), e.canvas->SizeFor(screenSize));
     if (hit.target) return hit;
   }
   return {};

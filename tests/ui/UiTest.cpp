@@ -183,7 +183,8 @@ TEST_F(UiTest, ClickRunsSceneTargetsThenTheHandlerOnlyWhenItCan) {
   auto* spy = Get<UiTestSpy>("Canvas/Manager");
   UiButton& b = *Button("Settings");
   std::vector<int> order;
-  b.onClickHandler = [&] { order.push_back(spy->pings); };
+  Ref<UiTestSpy> spyRef(spy);  // reads null once the manager is destroyed below
+  b.onClickHandler = [&] { order.push_back(spyRef ? spyRef->pings : -1); };
   EXPECT_TRUE(b.Click());
   EXPECT_EQ(order, std::vector<int>{1});  // the scene target ran first
 
@@ -204,7 +205,7 @@ TEST_F(UiTest, ClickRunsSceneTargetsThenTheHandlerOnlyWhenItCan) {
   Step(1);
   order.clear();
   EXPECT_TRUE(b.Click());
-  EXPECT_EQ(order.size(), 1u);
+  EXPECT_EQ(order, std::vector<int>{-1});
 }
 
 TEST_F(UiTest, ScreenTouchesGoToTheHighestCanvasFirst) {
