@@ -147,7 +147,7 @@ TEST(CanvasScale, FitsPortraitAndLandscapeScreens) {
 
 TEST_F(UiTest, TheTopmostTargetTakesTheTouch) {
   EXPECT_EQ(HitAt(Vec2(1000, 50)), Button("Settings"));  // through its label
-  EXPECT_EQ(HitAt(kCentre + Vec2(100, 0)), Button("Upper"));
+  EXPECT_EQ(HitAt(kCentre + Vec2(40, 0)), Button("Upper"));  // both are there; the later one is on top
   EXPECT_EQ(HitAt(kCentre - Vec2(90, 0)), Button("Lower"));  // only Lower is there
   EXPECT_EQ(Ui::Raycast(canvas(), Vec2(10, 10), kCanvas).target, nullptr);
 
