@@ -17,6 +17,7 @@ protected:
     void SetUp() override {
         context = &GlTestContext::Get();
         ASSERT_TRUE(context->Ok()) << "no GL context:" << context->error;
+        ASSERT_TRUE(context->window->MakeCurrent());
         renderer().environment = Environment{};
         viewport = context->Viewport();
         ASSERT_GT(viewport.x, 0);

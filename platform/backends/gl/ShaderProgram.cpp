@@ -20,7 +20,7 @@ std::string InfoLog(GLuint object, bool isProgram) {
 
 GLuint Compile(GLenum type, const char* source, const char* name, std::string* error) {
     GLuint shader = glCreateShader(type);
-    const char* sources[2] = {kShaderHeader, source};
+    const char* sources[2] = {ShaderHeader(), source};
     glShaderSource(shader, 2, sources, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;

@@ -7,8 +7,9 @@
 
 namespace orbit::gl {
 
-/// Prepended to every shader. A GLES 3 / WebGL 2 port swaps only this line ("#version 300 es").
-inline constexpr const char* kShaderHeader = "#version 330 core\n";
+/// Prepended to every shader: the sources are written for both GL 3.3 core and GLES 3.0, so
+/// the current context picks the line.
+inline const char* ShaderHeader() { return epoxy_is_desktop_gl() ? "#version 330 core\n" : "#version 300 es\n"; }
 
 class ShaderProgram {
 public:

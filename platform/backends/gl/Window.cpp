@@ -16,12 +16,12 @@ bool HasDisplayServer() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-void SetContextAttributes(int samples) {
+void SetContextAttributes(int samples, bool gles) {
     SDL_GL_ResetAttributes();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, gles ? 0 : 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, gles ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+    if (!gles) SDL_GL_SetAttribute(SDL_GL_CONTEXT_FLAGS, SDL_GL_CONTEXT_FORWARD_COMPATIBLE_FLAG);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
@@ -58,7 +58,7 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
     // Multisampling is a wish: retry without it before giving up.
     for (int samples : {options.msaaSamples, 0}) {
         if (samples < 0) continue;
-        SetContextAttributes(samples);
+        SetContextAttributes(samples, options.gles);
         self->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                          options.size.x, options.size.y, flags);
         if (self->window_) {
@@ -73,15 +73,16 @@ std::unique_ptr<Window> Window::Create(const WindowOptions& options, std::string
         if (samples == 0) break;
     }
     if (!self->context_) {
-        Fail(error, "OpenGL 3.3 core context");
+        Fail(error, options.gles ? "OpenGL ES 3.0 context" : "OpenGL 3.3 core context");
         return nullptr;
     }
     if (SDL_GL_MakeCurrent(self->window_, self->context_) != 0) {
         Fail(error, "SDL_GL_MakeCurrent");
         return nullptr;
     }
-    if (epoxy_gl_version() < 33) {
-        if (error) *error = "OpenGL 3.3 is required, the driver gives " + std::to_string(epoxy_gl_version());
+    self->gles_ = !epoxy_is_desktop_gl();
+    if (epoxy_gl_version() < (self->gles_ ? 30 : 33)) {
+        if (error) *error = std::string(self->gles_ ? "OpenGL ES 3.0" : "OpenGL 3.3") + " is required, the driver gives " + std::to_string(epoxy_gl_version());
         return nullptr;
     }
     self->vsync_ = options.vsync && SDL_GL_SetSwapInterval(1) == 0;

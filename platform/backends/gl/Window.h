@@ -18,6 +18,7 @@ struct WindowOptions {
     bool vsync = true;           ///< Falls back to no vsync when the driver refuses.
     bool fullscreen = false;     ///< Desktop fullscreen.
     int msaaSamples = 4;         ///< 0 turns multisampling off; falls back to 0 when refused.
+    bool gles = false;           ///< An OpenGL ES 3.0 context instead of GL 3.3 core; the renderers run on both.
     /// Never shown: for tests and screenshots. With no X11 or Wayland display this picks SDL's
     /// "offscreen" video driver (an EGL pbuffer), provided SDL video is not started yet.
     bool offscreen = false;
@@ -43,6 +44,7 @@ public:
     bool ToggleFullscreen() { return SetFullscreen(!IsFullscreen()); }
 
     bool VsyncEnabled() const { return vsync_; }
+    bool IsGles() const { return gles_; }
     int MsaaSamples() const { return msaaSamples_; }
     bool MakeCurrent();
     void Swap();
@@ -58,6 +60,7 @@ private:
     bool vsync_ = false;
     int msaaSamples_ = 0;
     bool ownsVideo_ = false;
+    bool gles_ = false;
 };
 
 }  // namespace orbit::gl
