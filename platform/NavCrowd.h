@@ -14,16 +14,16 @@ class NavMesh;
 
 /// Per-agent configuration.
 struct NavAgentParams {
-    float radius = 0.3f;           ///< Agent radius. [Unit: m] [Limit: > 0, clamped to the crowd's maxAgentRadius]
-    float height = 1.8f;           ///< Agent height. [Unit: m] [Limit: > 0]
-    float maxSpeed = 3.5f;         ///< Top speed; 0 makes the agent stand still. [Unit: m/s] [Limit: >= 0]
-    float maxAcceleration = 8.0f;  ///< Largest change of velocity per second. [Unit: m/s^2] [Limit: >= 0]
-    /// Avoidance priority: 0 is the most important, 99 the least. An agent is never pushed aside by one
-    /// with a higher number. [Limit: 0 <= value <= 99, clamped]
-    int priority = 50;
-    bool avoidance = true;         ///< Steer around other agents and walls ahead (velocity sampling).
-    /// Push away from nearby agents while walking; 0 is off. [Limit: >= 0]
-    float separationWeight = 0.0f;
+  float radius = 0.3f;           ///< Agent radius. [Unit: m] [Limit: > 0, clamped to the crowd's maxAgentRadius]
+  float height = 1.8f;           ///< Agent height. [Unit: m] [Limit: > 0]
+  float maxSpeed = 3.5f;         ///< Top speed; 0 makes the agent stand still. [Unit: m/s] [Limit: >= 0]
+  float maxAcceleration = 8.0f;  ///< Largest change of velocity per second. [Unit: m/s^2] [Limit: >= 0]
+  /// Avoidance priority: 0 is the most important, 99 the least. An agent is never pushed aside by one
+  /// with a higher number. [Limit: 0 <= value <= 99, clamped]
+  int priority = 50;
+  bool avoidance = true;  ///< Steer around other agents and walls ahead (velocity sampling).
+  /// Push away from nearby agents while walking; 0 is off. [Limit: >= 0]
+  float separationWeight = 0.0f;
 };
 
 /// A fixed pool of agents walking on one NavMesh.
@@ -48,67 +48,67 @@ struct NavAgentParams {
 /// rebuilding the mesh requires Init again.
 class NavCrowd {
 public:
-    NavCrowd();
-    ~NavCrowd();
-    NavCrowd(const NavCrowd&) = delete;
-    NavCrowd& operator=(const NavCrowd&) = delete;
+  NavCrowd();
+  ~NavCrowd();
+  NavCrowd(const NavCrowd&) = delete;
+  NavCrowd& operator=(const NavCrowd&) = delete;
 
-    /// Prepares room for maxAgents agents of radius up to maxAgentRadius on a built mesh. Removes any
-    /// earlier agents. False with *error set on failure.
-    bool Init(const NavMesh& mesh, int maxAgents, std::string* error, float maxAgentRadius = 0.6f);
-    bool IsReady() const { return crowd != nullptr; }
-    int MaxAgents() const { return static_cast<int>(agents.size()); }
-    int AgentCount() const;
+  /// Prepares room for maxAgents agents of radius up to maxAgentRadius on a built mesh. Removes any
+  /// earlier agents. False with *error set on failure.
+  bool Init(const NavMesh& mesh, int maxAgents, std::string* error, float maxAgentRadius = 0.6f);
+  bool IsReady() const { return crowd != nullptr; }
+  int MaxAgents() const { return static_cast<int>(agents.size()); }
+  int AgentCount() const;
 
-    /// Places an agent at the mesh point nearest pos. Returns its id, or -1 when the pool is full or
-    /// nothing walkable is near pos.
-    int AddAgent(glm::vec3 pos, const NavAgentParams& params);
-    void RemoveAgent(int id);
-    bool IsAgent(int id) const;
+  /// Places an agent at the mesh point nearest pos. Returns its id, or -1 when the pool is full or
+  /// nothing walkable is near pos.
+  int AddAgent(glm::vec3 pos, const NavAgentParams& params);
+  void RemoveAgent(int id);
+  bool IsAgent(int id) const;
 
-    /// Walks to the mesh point nearest target. False (old request kept) when nothing walkable is near it.
-    bool SetDestination(int id, glm::vec3 target);
-    /// Stops following a path; the agent slows down at its acceleration and stands.
-    void ResetDestination(int id);
-    /// True from SetDestination until ResetDestination, arrival included: compare Position with
-    /// Destination to tell whether the agent is there.
-    bool HasDestination(int id) const;
-    /// The mesh point the agent walks to (valid while HasDestination).
-    glm::vec3 Destination(int id) const;
+  /// Walks to the mesh point nearest target. False (old request kept) when nothing walkable is near it.
+  bool SetDestination(int id, glm::vec3 target);
+  /// Stops following a path; the agent slows down at its acceleration and stands.
+  void ResetDestination(int id);
+  /// True from SetDestination until ResetDestination, arrival included: compare Position with
+  /// Destination to tell whether the agent is there.
+  bool HasDestination(int id) const;
+  /// The mesh point the agent walks to (valid while HasDestination).
+  glm::vec3 Destination(int id) const;
 
-    void SetSpeed(int id, float maxSpeed);
-    void SetPriority(int id, int priority);
-    /// Moves the agent to the mesh point nearest pos at once, at rest, keeping its destination.
-    /// False (agent untouched) when nothing walkable is near pos.
-    bool Warp(int id, glm::vec3 pos);
+  void SetSpeed(int id, float maxSpeed);
+  void SetPriority(int id, int priority);
+  /// Moves the agent to the mesh point nearest pos at once, at rest, keeping its destination.
+  /// False (agent untouched) when nothing walkable is near pos.
+  bool Warp(int id, glm::vec3 pos);
 
-    glm::vec3 Position(int id) const;
-    glm::vec3 Velocity(int id) const;
-    const NavAgentParams& Params(int id) const;
+  glm::vec3 Position(int id) const;
+  glm::vec3 Velocity(int id) const;
+  const NavAgentParams& Params(int id) const;
 
-    /// Advances every agent by dt seconds. [Limit: dt > 0; other values do nothing]
-    void Update(float dt);
+  /// Advances every agent by dt seconds. [Limit: dt > 0; other values do nothing]
+  void Update(float dt);
 
 private:
-    struct Agent {
-        NavAgentParams params;
-        bool hasDestination = false;
-        glm::vec3 destination{0.0f};
-        // Per-step scratch, kept here so Update allocates nothing.
-        glm::vec3 startPos{0.0f}, startVel{0.0f}, dvel{0.0f}, nvel{0.0f}, vel{0.0f}, pos{0.0f}, disp{0.0f};
-        bool moving = false;
-    };
+  struct Agent {
+    NavAgentParams params;
+    bool hasDestination = false;
+    glm::vec3 destination{0.0f};
+    // Per-step scratch, kept here so Update allocates nothing.
+    glm::vec3 startPos{0.0f}, startVel{0.0f}, dvel{0.0f}, nvel{0.0f}, vel{0.0f}, pos{0.0f}, disp{0.0f};
+    bool moving = false;
+  };
 
-    void ApplyParams(int id);
-    bool Valid(int id) const;
-    void Release();
+  void ApplyParams(int id);
+  bool Valid(int id) const;
+  void Release();
 
-    dtCrowd* crowd = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtObstacleAvoidanceQuery* avoidance = nullptr;
-    std::vector<Agent> agents;
-    float maxAgentRadius = 0.6f;
-    glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
+  dtCrowd* crowd = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtObstacleAvoidanceQuery* avoidance = nullptr;
+  std::vector<Agent> agents;
+  float maxAgentRadius = 0.6f;
+  glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
 };
 
 }  // namespace orbit

@@ -12,43 +12,48 @@ namespace orbit {
 
 /// An oriented box: a floor slab, a wall or a fixture.
 struct NavBox {
-    glm::vec3 center{0.0f};       ///< Centre of the box. [Unit: m]
-    glm::vec3 halfExtents{0.5f};  ///< Half size along the box's own axes. [Unit: m] [Limit: > 0, finite]
-    /// Turn about +Y, in degrees. Positive turns +Z toward +X (clockwise seen from above). [Limit: finite]
-    float yawDegrees = 0.0f;
+  glm::vec3 center{0.0f};       ///< Centre of the box. [Unit: m]
+  glm::vec3 halfExtents{0.5f};  ///< Half size along the box's own axes. [Unit: m] [Limit: > 0, finite]
+  /// Turn about +Y, in degrees. Positive turns +Z toward +X (clockwise seen from above). [Limit: finite]
+  float yawDegrees = 0.0f;
 };
 
 /// Level geometry as the navigation mesh sees it.
 struct NavGeometry {
-    std::vector<NavBox> walkable;  ///< Floors: the top face of each is walkable. [Limit: at least one]
-    /// Walls and fixtures: solid from their bottom to agentHeight above their top, so nothing walks in,
-    /// on or over one however low it is; the mesh keeps agentRadius of clearance around them. A floor
-    /// below one stays walkable only where the box's bottom is at least agentHeight above it.
-    std::vector<NavBox> blocking;
+  std::vector<NavBox> walkable;  ///< Floors: the top face of each is walkable. [Limit: at least one]
+  /// Walls and fixtures: solid from their bottom to agentHeight above their top, so nothing walks in,
+  /// on or over one however low it is; the mesh keeps agentRadius of clearance around them. A floor
+  /// below one stays walkable only where the box's bottom is at least agentHeight above it.
+  std::vector<NavBox> blocking;
 };
 
 /// Build parameters. Defaults fit human-sized walkers in a level of about 40 x 30 m, built in a few
 /// tens of milliseconds.
 struct NavSettings {
-    float cellSize = 0.1f;          ///< Horizontal voxel size. Halving it makes the build about 4x slower. [Unit: m] [Limit: > 0]
-    float cellHeight = 0.05f;       ///< Vertical voxel size. [Unit: m] [Limit: > 0]
-    float agentRadius = 0.3f;       ///< Clearance kept from walls, fixtures and floor edges. [Unit: m] [Limit: >= 0]
-    float agentHeight = 1.8f;       ///< Free height a walker needs above the floor. [Unit: m] [Limit: > 0]
-    float maxClimb = 0.4f;          ///< Highest step between floors a walker takes. [Unit: m] [Limit: >= 0]
-    float maxSlopeDegrees = 45.0f;  ///< Steepest walkable surface. [Unit: degrees] [Limit: 0 <= value < 90]
-    float minRegionSize = 0.8f;     ///< Islands whose area is below this side squared are dropped. [Unit: m] [Limit: >= 0]
-    float mergeRegionSize = 2.0f;   ///< Regions whose area is below this side squared merge into neighbours. [Unit: m] [Limit: >= 0]
-    float maxEdgeLength = 12.0f;    ///< Longest polygon edge along a border; 0 means no limit. [Unit: m] [Limit: >= 0]
-    float maxEdgeError = 1.3f;      ///< How far a simplified border may stray from the voxels. [Unit: cells] [Limit: >= 0]
-    int maxVertsPerPoly = 6;        ///< Vertices per navigation polygon. [Limit: 3 <= value <= 6]
-    float detailSampleDistance = 0.6f;  ///< Height sampling step of the detail mesh. [Unit: m] [Limit: >= cellSize]
-    float detailMaxError = 0.05f;   ///< Largest height error of the detail mesh. [Unit: m] [Limit: >= 0]
-    int maxSearchNodes = 2048;      ///< Node pool of the mesh's own query object. [Limit: 1 <= value <= 65535]
-    /// Half size of the box searched around a point for the nearest polygon (FindNearest, MoveAlongSurface).
-    /// [Unit: m] [Limit: > 0]
-    glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
-    /// Largest voxel grid accepted (width x depth cells); bigger levels must raise cellSize. [Limit: > 0]
-    long long maxCells = 16LL * 1024 * 1024;
+  /// Horizontal voxel size; halving it makes the build about 4x slower. [Unit: m] [Limit: > 0]
+  float cellSize = 0.1f;
+  float cellHeight = 0.05f;       ///< Vertical voxel size. [Unit: m] [Limit: > 0]
+  float agentRadius = 0.3f;       ///< Clearance kept from walls, fixtures and floor edges. [Unit: m] [Limit: >= 0]
+  float agentHeight = 1.8f;       ///< Free height a walker needs above the floor. [Unit: m] [Limit: > 0]
+  float maxClimb = 0.4f;          ///< Highest step between floors a walker takes. [Unit: m] [Limit: >= 0]
+  float maxSlopeDegrees = 45.0f;  ///< Steepest walkable surface. [Unit: degrees] [Limit: 0 <= value < 90]
+  /// Islands of walkable area smaller than this side squared are dropped. [Unit: m] [Limit: >= 0]
+  float minRegionSize = 0.8f;
+  /// Regions smaller than this side squared are merged into their neighbours. [Unit: m] [Limit: >= 0]
+  float mergeRegionSize = 2.0f;
+  /// Longest polygon edge along a border; 0 means no limit. [Unit: m] [Limit: >= 0]
+  float maxEdgeLength = 12.0f;
+  /// How far a simplified border may stray from the voxels. [Unit: cells] [Limit: >= 0]
+  float maxEdgeError = 1.3f;
+  int maxVertsPerPoly = 6;            ///< Vertices per navigation polygon. [Limit: 3 <= value <= 6]
+  float detailSampleDistance = 0.6f;  ///< Height sampling step of the detail mesh. [Unit: m] [Limit: >= cellSize]
+  float detailMaxError = 0.05f;       ///< Largest height error of the detail mesh. [Unit: m] [Limit: >= 0]
+  int maxSearchNodes = 2048;          ///< Node pool of the mesh's own query object. [Limit: 1 <= value <= 65535]
+  /// Half size of the box searched around a point for the nearest polygon (FindNearest, MoveAlongSurface).
+  /// [Unit: m] [Limit: > 0]
+  glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
+  /// Largest voxel grid accepted (width x depth cells); bigger levels must raise cellSize. [Limit: > 0]
+  long long maxCells = 16LL * 1024 * 1024;
 };
 
 /// A built navigation mesh (one Detour tile) and a query object kept ready for the game's per-frame queries.
@@ -58,41 +63,41 @@ struct NavSettings {
 /// query object.
 class NavMesh {
 public:
-    NavMesh();
-    ~NavMesh();
-    NavMesh(const NavMesh&) = delete;
-    NavMesh& operator=(const NavMesh&) = delete;
+  NavMesh();
+  ~NavMesh();
+  NavMesh(const NavMesh&) = delete;
+  NavMesh& operator=(const NavMesh&) = delete;
 
-    /// Builds the mesh. On failure the mesh is empty, false is returned and *error (if given) says why.
-    bool Build(const NavGeometry& geometry, const NavSettings& settings, std::string* error);
-    void Clear();
-    bool IsBuilt() const { return navMesh != nullptr; }
-    const NavSettings& Settings() const { return settings; }
+  /// Builds the mesh. On failure the mesh is empty, false is returned and *error (if given) says why.
+  bool Build(const NavGeometry& geometry, const NavSettings& settings, std::string* error);
+  void Clear();
+  bool IsBuilt() const { return navMesh != nullptr; }
+  const NavSettings& Settings() const { return settings; }
 
-    /// Nearest point on the mesh within settings.searchHalfExtents of p. False (out untouched) if none.
-    bool FindNearest(glm::vec3 p, glm::vec3* out) const;
+  /// Nearest point on the mesh within settings.searchHalfExtents of p. False (out untouched) if none.
+  bool FindNearest(glm::vec3 p, glm::vec3* out) const;
 
-    /// Where a walker starting at from ends up when it tries to go to to while staying on the walkable
-    /// surface: walls, fixtures and floor edges stop it and it slides along them. from is first snapped to
-    /// the mesh (FindNearest); if that fails, from is returned unchanged. Meant for short per-frame steps
-    /// (a few polygons): a long move may find its way round a short obstacle. The height of the result is
-    /// that of the floor under it. Allocates nothing.
-    glm::vec3 MoveAlongSurface(glm::vec3 from, glm::vec3 to) const;
+  /// Where a walker starting at from ends up when it tries to go to to while staying on the walkable
+  /// surface: walls, fixtures and floor edges stop it and it slides along them. from is first snapped to
+  /// the mesh (FindNearest); if that fails, from is returned unchanged. Meant for short per-frame steps
+  /// (a few polygons): a long move may find its way round a short obstacle. The height of the result is
+  /// that of the floor under it. Allocates nothing.
+  glm::vec3 MoveAlongSurface(glm::vec3 from, glm::vec3 to) const;
 
-    /// Counts of the built mesh, for tests and tools.
-    int PolygonCount() const;
-    /// The mesh as triangles (three corners each), for debug drawing. Allocates.
-    std::vector<glm::vec3> Triangles() const;
+  /// Counts of the built mesh, for tests and tools.
+  int PolygonCount() const;
+  /// The mesh as triangles (three corners each), for debug drawing. Allocates.
+  std::vector<glm::vec3> Triangles() const;
 
-    /// The Detour objects, for NavCrowd. Null when not built.
-    dtNavMesh* DetourMesh() const { return navMesh; }
-    const dtQueryFilter& Filter() const { return *filter; }
+  /// The Detour objects, for NavCrowd. Null when not built.
+  dtNavMesh* DetourMesh() const { return navMesh; }
+  const dtQueryFilter& Filter() const { return *filter; }
 
 private:
-    NavSettings settings;
-    dtNavMesh* navMesh = nullptr;
-    dtNavMeshQuery* query = nullptr;
-    dtQueryFilter* filter = nullptr;
+  NavSettings settings;
+  dtNavMesh* navMesh = nullptr;
+  dtNavMeshQuery* query = nullptr;
+  dtQueryFilter* filter = nullptr;
 };
 
 }  // namespace orbit
