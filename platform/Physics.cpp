@@ -20,6 +20,13 @@ constexpr float kMinMass = 1e-7f;
 constexpr int64_t kMaxBodyCells = 16;  // bodies wider than this many cells are tested against every volume
 constexpr float kPi = 3.14159265f;
 
+// q * v, written out: glm's operator is not always inlined, and this runs several times per body and step.
+inline Vec3 Rotate(const Quat& q, Vec3 v) {
+  const float tx = 2 * (q.y * v.z - q.z * v.y), ty = 2 * (q.z * v.x - q.x * v.z), tz = 2 * (q.x * v.y - q.y * v.x);
+  return Vec3(v.x + q.w * tx + (q.y * tz - q.z * ty), v.y + q.w * ty + (q.z * tx - q.x * tz),
+              v.z + q.w * tz + (q.x * ty - q.y * tx));
+}
+
 // A collider's shape in world space; its local frame is centred on `center`, turned by `rotation`, axis = local y.
 struct WorldShape {
   ColliderShape shape = ColliderShape::box;
@@ -42,7 +49,7 @@ WorldShape ShapeOf(const Collider& c) {
   Vec3 s = glm::abs(t.lossyScale());
   WorldShape w;
   w.shape = c.shape;
-  w.center = t.position() + q * (s * c.center);
+  w.center = t.position() + Rotate(q, s * c.center);
   w.inverse = glm::conjugate(q);
   const float radius = std::max(c.radius, 0.0f);
   const float height = std::max(c.height, 0.0f);
@@ -63,7 +70,7 @@ WorldShape ShapeOf(const Collider& c) {
     case ColliderShape::capsule: {
       w.radius = radius * std::max(s.x, s.z);
       const float h = height * s.y * 0.5f;
-      const Vec3 u = q * Vec3(0, 1, 0);
+      const Vec3 u = Rotate(q, Vec3(0, 1, 0));
       if (c.shape == ColliderShape::cylinder) {
         w.halfHeight = h;
         for (int i = 0; i < 3; ++i)
@@ -88,7 +95,7 @@ Capsule BoundingCapsule(const WorldShape& w) {
       return {w.center, w.center, w.radius};
     case ColliderShape::cylinder:
     case ColliderShape::capsule: {
-      Vec3 u = q * Vec3(0, w.halfHeight, 0);
+      Vec3 u = Rotate(q, Vec3(0, w.halfHeight, 0));
       return {w.center - u, w.center + u, w.radius};
     }
     case ColliderShape::box:
@@ -105,7 +112,7 @@ Capsule BoundingCapsule(const WorldShape& w) {
   if (sphereVolume <= capsuleVolume) return {w.center, w.center, rs};
   Vec3 axis{0};
   axis[k] = w.half[k];
-  Vec3 u = q * axis;
+  Vec3 u = Rotate(q, axis);
   return {w.center - u, w.center + u, rc};
 }
 
@@ -221,8 +228,8 @@ bool SegmentNear(const WorldShape& w, Vec3 a, Vec3 b, float r2) {
 }
 
 bool Narrow(const WorldShape& v, const Capsule& c) {
-  Vec3 a = v.inverse * (c.a - v.center);
-  Vec3 b = v.inverse * (c.b - v.center);
+  Vec3 a = Rotate(v.inverse, c.a - v.center);
+  Vec3 b = Rotate(v.inverse, c.b - v.center);
   switch (v.shape) {
     case ColliderShape::sphere: {
       float r = v.radius + c.r;
@@ -270,7 +277,7 @@ ORBIT_REGISTER(Collider);
 
 bool Collider::Contains(Vec3 worldPoint) const {
   WorldShape w = ShapeOf(*this);
-  return Dist2Local(w, w.inverse * (worldPoint - w.center)) <= 0;
+  return Dist2Local(w, Rotate(w.inverse, worldPoint - w.center)) <= 0;
 }
 
 void Collider::OnEnable() { world().Service<PhysicsWorld>().Register(this); }
@@ -359,7 +366,7 @@ struct PhysicsWorld::Impl {
 
   std::vector<Volume> volumes;
   std::vector<Body> bodies;
-  std::vector<uint32_t> large, bucketStart, bucketFill, items, stamps, hits;
+  std::vector<uint32_t> large, bucketStart, items, stamps, hits;
   uint32_t stamp = 0;
   std::vector<Contact> contacts, current, next;
   std::vector<Event> events;
@@ -372,7 +379,6 @@ struct PhysicsWorld::Impl {
     for (auto* v : {&freeSlots, &order, &pending, &toFree, &scratch, &merged, &large, &items, &stamps, &hits})
       v->reserve(n);
     bucketStart.reserve(4 * n + 1);
-    bucketFill.reserve(4 * n);
     rigidbodies.reserve(n);
     volumes.reserve(n);
     bodies.reserve(n);
@@ -387,7 +393,7 @@ struct PhysicsWorld::Impl {
                volumes.capacity() * sizeof(Volume) + bodies.capacity() * sizeof(Body) +
                (contacts.capacity() + current.capacity() + next.capacity()) * sizeof(Contact) +
                events.capacity() * sizeof(Event);
-    for (auto* v : {&freeSlots, &order, &pending, &toFree, &scratch, &merged, &large, &bucketStart, &bucketFill,
+    for (auto* v : {&freeSlots, &order, &pending, &toFree, &scratch, &merged, &large, &bucketStart,
                     &items, &stamps, &hits})
       n += v->capacity() * sizeof(uint32_t);
     return n;
@@ -480,6 +486,7 @@ struct PhysicsWorld::Impl {
     }
   }
 
+  // Buckets of body indices by hashed floor cell (a counting sort; hash collisions only add candidates).
   void BuildGrid() {
     large.clear();
     size_t entries = 0;
@@ -490,24 +497,19 @@ struct PhysicsWorld::Impl {
       else entries += size_t(cells);
     }
     size_t table = 64;
-    while (table < 2 * entries) table *= 2;
+    while (table < entries) table *= 2;
     const uint32_t mask = uint32_t(table - 1);
     bucketStart.assign(table + 1, 0);
     auto forCells = [&](const Body& b, auto&& f) {
+      if ((int64_t(b.cx1) - b.cx0 + 1) * (int64_t(b.cz1) - b.cz0 + 1) > kMaxBodyCells) return;
       for (int32_t x = b.cx0; x <= b.cx1; ++x)
         for (int32_t z = b.cz0; z <= b.cz1; ++z) f(Hash(x, z, mask));
     };
-    for (const Body& b : bodies)
-      if ((int64_t(b.cx1) - b.cx0 + 1) * (int64_t(b.cz1) - b.cz0 + 1) <= kMaxBodyCells)
-        forCells(b, [&](uint32_t h) { ++bucketStart[h + 1]; });
-    for (size_t i = 0; i < table; ++i) bucketStart[i + 1] += bucketStart[i];
-    bucketFill.assign(bucketStart.begin(), bucketStart.end() - 1);
+    for (const Body& b : bodies) forCells(b, [&](uint32_t h) { ++bucketStart[h]; });
+    for (size_t i = 0; i < table; ++i) bucketStart[i + 1] += bucketStart[i];  // now the end of each bucket
     items.resize(entries);
-    for (uint32_t i = 0; i < bodies.size(); ++i) {
-      const Body& b = bodies[i];
-      if ((int64_t(b.cx1) - b.cx0 + 1) * (int64_t(b.cz1) - b.cz0 + 1) <= kMaxBodyCells)
-        forCells(b, [&](uint32_t h) { items[bucketFill[h]++] = i; });
-    }
+    // Filled backwards from the ends, so each bucket lists bodies in order and its end becomes its start.
+    for (uint32_t i = uint32_t(bodies.size()); i-- > 0;) forCells(bodies[i], [&](uint32_t h) { items[--bucketStart[h]] = i; });
     stamps.assign(bodies.size(), 0);
     stamp = 0;
   }
