@@ -94,6 +94,30 @@ TEST_F(FontAtlasTest, GlyphQuadsScaleAcrossBakes) {
     }
 }
 
+TEST_F(FontAtlasTest, WrapsAtSpacesToFitTheWidth) {
+    const float size = 20.0f;
+    const float width = atlas->MeasureWidth("Добро пожаловать", size);
+    struct Case {
+        std::string text;
+        float maxWidth;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"Добро пожаловать в отель", width + 1.0f, "Добро пожаловать\nв отель"},
+        {"Добро пожаловать в отель", 1e6f, "Добро пожаловать в отель"},
+        {"Добро пожаловать", width, "Добро пожаловать"},  // exactly fitting stays
+        {"Добро пожаловать", width - 1.0f, "Добро\nпожаловать"},
+        {"a verylongwordindeed b", 10.0f, "a\nverylongwordindeed\nb"},
+        {"one\ntwo three", 1e6f, "one\ntwo three"},
+        {" lead  double ", 1e6f, " lead  double "},
+        {"", 50.0f, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string wrapped = atlas->Wrap(c.text, size, c.maxWidth);
+        EXPECT_EQ(wrapped, c.expected) << c.text << " in " << c.maxWidth;
+    }
+}
+
 TEST(FontAtlasLoadTest, MissingFontFailsWithTheFileName) {
     FontAtlas atlas;
     std::string error;

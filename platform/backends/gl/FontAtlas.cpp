@@ -231,4 +231,34 @@ float FontAtlas::MeasureWidth(std::string_view utf8, float size, FontStyle style
     return std::max(widest, line);
 }
 
+std::string FontAtlas::Wrap(std::string_view utf8, float size, float maxWidth, FontStyle style) const {
+    std::string out;
+    out.reserve(utf8.size() + 8);
+    std::size_t lineStart = 0;
+    while (lineStart <= utf8.size()) {
+        const std::size_t lineEnd = std::min(utf8.find('\n', lineStart), utf8.size());
+        const std::string_view line = utf8.substr(lineStart, lineEnd - lineStart);
+        std::size_t outLineStart = out.size();
+        std::size_t wordStart = 0;
+        for (bool first = true; wordStart <= line.size(); first = false) {
+            const std::size_t wordEnd = std::min(line.find(' ', wordStart), line.size());
+            const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
+            if (!first) {
+                const std::string candidate = out.substr(outLineStart) + " " + std::string(word);
+                if (MeasureWidth(candidate, size, style) > maxWidth) {
+                    out += '\n';
+                    outLineStart = out.size();
+                } else {
+                    out += ' ';
+                }
+            }
+            out += word;
+            wordStart = wordEnd + 1;
+        }
+        if (lineEnd < utf8.size()) out += '\n';
+        lineStart = lineEnd + 1;
+    }
+    return out;
+}
+
 }  // namespace orbit::gl

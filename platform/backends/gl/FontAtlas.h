@@ -49,6 +49,9 @@ public:
 
     /// Width of the widest line of `utf8` ('\n' breaks lines).
     float MeasureWidth(std::string_view utf8, float size, FontStyle style = FontStyle::regular) const;
+    /// Breaks lines at spaces so each fits `maxWidth`; a word wider than that keeps a line of
+    /// its own. Existing line breaks stay. Meant for when a text changes, not every frame.
+    std::string Wrap(std::string_view utf8, float size, float maxWidth, FontStyle style = FontStyle::regular) const;
 
 private:
     struct Face;

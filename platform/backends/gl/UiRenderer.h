@@ -66,6 +66,9 @@ public:
         return font_.MeasureWidth(utf8, size, style);
     }
     float LineHeight(float size, FontStyle style = FontStyle::regular) const { return font_.LineHeight(size, style); }
+    std::string WrapText(std::string_view utf8, float size, float maxWidth, FontStyle style = FontStyle::regular) const {
+        return font_.Wrap(utf8, size, maxWidth, style);
+    }
 
     SpriteId FindSprite(std::string_view name) const { return sprites_.Find(name); }
     SpriteId RegisterSprite(std::string name, int resolution, const SpriteGenerator& generator) {
