@@ -12,9 +12,16 @@ namespace detail {
 namespace {
 constexpr std::size_t kGrain = 64;
 constexpr std::size_t kClasses = 32;  // frames up to 2 KiB are pooled
+struct Pool {
+  std::vector<void*> lists[kClasses];
+  ~Pool() {
+    for (auto& l : lists)
+      for (void* p : l) ::operator delete(p);
+  }
+};
 std::vector<void*>& FreeList(std::size_t c) {
-  static std::vector<void*> lists[kClasses];
-  return lists[c];
+  static Pool pool;
+  return pool.lists[c];
 }
 }  // namespace
 

@@ -16,8 +16,8 @@ struct Result {
   std::string out;
 };
 
-Result RunBinary(const std::string& args) {
-  std::string cmd = std::string(ORBIT_BINARY) + " " + args + " 2>&1";
+Result RunBinary(const std::string& args, bool withErrors = true) {
+  std::string cmd = std::string(ORBIT_BINARY) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -84,7 +84,7 @@ TEST(RunnerTest, TheSameSeedInputAndFrameTimeGiveIdenticalDumps) {
   }
   EXPECT_TRUE(walker);
   EXPECT_GE(gateEnters, 1);  // the walker crossed the gate's trigger volume
-  Result toStdout = RunBinary(base + " --dump -");
+  Result toStdout = RunBinary(base + " --dump -", false);
   EXPECT_EQ(toStdout.out, sa);
 }
 

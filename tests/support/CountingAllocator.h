@@ -33,6 +33,24 @@ struct AllocationScope {
     if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;                   \
     throw std::bad_alloc();                                                                   \
   }                                                                                           \
+  void* operator new(std::size_t n, const std::nothrow_t&) noexcept {                         \
+    ++orbit::test::allocationCount;                                                           \
+    return std::malloc(n ? n : 1);                                                            \
+  }                                                                                           \
+  void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {                       \
+    ++orbit::test::allocationCount;                                                           \
+    return std::malloc(n ? n : 1);                                                            \
+  }                                                                                           \
+  void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }             \
+  void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }           \
+  void* operator new[](std::size_t n, std::align_val_t a) {                                   \
+    ++orbit::test::allocationCount;                                                           \
+    std::size_t al = static_cast<std::size_t>(a);                                             \
+    if (void* p = std::aligned_alloc(al, (n + al - 1) / al * al)) return p;                   \
+    throw std::bad_alloc();                                                                   \
+  }                                                                                           \
+  void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }                \
+  void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }   \
   void operator delete(void* p) noexcept { std::free(p); }                                    \
   void operator delete[](void* p) noexcept { std::free(p); }                                  \
   void operator delete(void* p, std::size_t) noexcept { std::free(p); }                       \
