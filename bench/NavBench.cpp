@@ -90,9 +90,11 @@ Walkers WalkersFor(const NavMesh& mesh, int agents) {
   return w;
 }
 
-NavAgentParams Params(int i) {
+// Mixed: guests and staff spread over the range, as in the game; each agent then ignores the neighbours
+// below it, which also spares it work. Equal: everybody at 50, so every neighbour counts as in DetourCrowd.
+NavAgentParams Params(int i, bool mixedPriorities = true) {
   NavAgentParams p;
-  p.priority = 10 + (i * 37) % 89;  // guests and staff spread over the range
+  p.priority = mixedPriorities ? 10 + (i * 37) % 89 : 50;
   return p;
 }
 
@@ -126,7 +128,7 @@ void BM_NavCrowdUpdate(benchmark::State& state) {
   std::vector<int> ids(static_cast<size_t>(n));
   std::vector<char> out(static_cast<size_t>(n), 1);
   for (int i = 0; i < n; ++i) {
-    ids[i] = crowd.AddAgent(w.from[i], Params(i));
+    ids[i] = crowd.AddAgent(w.from[i], Params(i, state.range(1) != 0));
     crowd.SetDestination(ids[i], w.to[i]);
   }
   const auto step = [&] {
@@ -143,7 +145,6 @@ void BM_NavCrowdUpdate(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) step();
   for (auto _ : state) step();
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["agents"] = n;
 }
 
 void BM_DetourCrowdUpdate(benchmark::State& state) {
@@ -182,7 +183,6 @@ void BM_DetourCrowdUpdate(benchmark::State& state) {
   for (int i = 0; i < 120; ++i) step();
   for (auto _ : state) step();
   state.SetItemsProcessed(state.iterations() * n);
-  state.counters["agents"] = n;
   dtFreeNavMeshQuery(query);
   dtFreeCrowd(crowd);
 }
@@ -217,8 +217,11 @@ void BM_NavMeshMoveAlongSurface(benchmark::State& state) {
   }
 }
 
-BENCHMARK(BM_NavCrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_DetourCrowdUpdate)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavCrowdUpdate)
+    ->ArgNames({"agents", "mixed"})
+    ->ArgsProduct({{10, 100, 1000}, {1, 0}})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DetourCrowdUpdate)->ArgName("agents")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavMeshBuildHotelLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshMoveAlongSurface);
 
