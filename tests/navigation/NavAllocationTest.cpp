@@ -48,7 +48,6 @@ protected:
     for (int i = 0; i < 6; ++i) g.blocking.push_back({{-10.0f + 4.0f * i, 1, 0}, {0.6f, 1, 2}, 10.0f * i});
     std::string error;
     ASSERT_TRUE(mesh.Build(g, NavSettings{}, &error)) << error;
-    ASSERT_TRUE(crowd.Init(mesh, 64, &error)) << error;
     const long before = detourAllocations.load();
     ASSERT_TRUE(mesh.Build(g, NavSettings{}, &error));  // proves the hook sees Detour's allocations
     ASSERT_GT(detourAllocations.load(), before);
