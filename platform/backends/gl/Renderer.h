@@ -75,8 +75,9 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    /// Needs a current GL 3.3 context. Builds shaders and the built-in meshes.
+    /// Needs a current GL 3.3 core or GLES 3.0 context. Builds shaders and the built-in meshes.
     bool Init(std::string* error = nullptr);
+    /// Frees the GL objects; call it (or destroy the renderer) while the context still lives.
     void Shutdown();
     bool IsReady() const { return ready_; }
 

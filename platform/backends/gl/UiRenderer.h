@@ -47,6 +47,7 @@ public:
     /// Needs a current GL context. Bakes the fonts (a few tens of milliseconds).
     bool Init(std::string* error = nullptr, const std::string& fontPath = kDefaultFontPath,
               const std::string& boldFontPath = kDefaultBoldFontPath);
+    /// Frees the GL objects; call it (or destroy the renderer) while the context still lives.
     void Shutdown();
 
     /// Starts a batch for a framebuffer of `viewport` pixels; one UI unit is `scale` pixels.
