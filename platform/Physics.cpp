@@ -393,8 +393,8 @@ struct PhysicsWorld::Impl {
                volumes.capacity() * sizeof(Volume) + bodies.capacity() * sizeof(Body) +
                (contacts.capacity() + current.capacity() + next.capacity()) * sizeof(Contact) +
                events.capacity() * sizeof(Event);
-    for (auto* v : {&freeSlots, &order, &pending, &toFree, &scratch, &merged, &large, &bucketStart,
-                    &items, &stamps, &hits})
+    for (auto* v :
+         {&freeSlots, &order, &pending, &toFree, &scratch, &merged, &large, &bucketStart, &items, &stamps, &hits})
       n += v->capacity() * sizeof(uint32_t);
     return n;
   }
@@ -509,7 +509,8 @@ struct PhysicsWorld::Impl {
     for (size_t i = 0; i < table; ++i) bucketStart[i + 1] += bucketStart[i];  // now the end of each bucket
     items.resize(entries);
     // Filled backwards from the ends, so each bucket lists bodies in order and its end becomes its start.
-    for (uint32_t i = uint32_t(bodies.size()); i-- > 0;) forCells(bodies[i], [&](uint32_t h) { items[--bucketStart[h]] = i; });
+    for (uint32_t i = uint32_t(bodies.size()); i-- > 0;)
+      forCells(bodies[i], [&](uint32_t h) { items[--bucketStart[h]] = i; });
     stamps.assign(bodies.size(), 0);
     stamp = 0;
   }

@@ -23,6 +23,9 @@ enum class ColliderShape { box, sphere, cylinder, capsule };
 // A volume sees a body by the body's bounding capsule: spheres and capsules exactly, a cylinder by the capsule
 // around its axis, a box by the smaller of its bounding sphere and its bounding capsule along its longest side.
 // A body never triggers a volume on its own object. Touching counts as inside.
+// Handlers may switch volumes and bodies on and off, create and destroy objects while reports run: a volume
+// switched off stops hearing at once; a body switched off gets no further enter or stay this step and leaves on
+// the next; colliders switched on are seen from the next step.
 class Collider : public Behaviour {
   ORBIT_TYPE(Collider)
   ColliderShape shape = ColliderShape::box;
@@ -32,7 +35,7 @@ class Collider : public Behaviour {
   float radius = 0.5f;   ///< Sphere, cylinder and capsule radius. [Limit: >= 0]
   float height = 2.0f;   ///< Cylinder and capsule height along the object's up axis. [Limit: >= 0]
 
-  // Whether a world point lies inside the shape (used by tests and the broad phase's narrow check).
+  // Whether a world point lies inside the shape (what a volume tests a point-sized body by).
   bool Contains(Vec3 worldPoint) const;
   void OnEnable() override;
   void OnDisable() override;
@@ -74,6 +77,9 @@ private:
 };
 
 // The physics service of a world: registered colliders and bodies, the broad phase, and the step phases.
+// Its constructor adds the physics phases at order 10 (MoveBodies) and 30 (ReportTriggers); 20 is the agents'.
+// Broad phase: bodies are bucketed by hashed square cells on the floor (x, z); each volume tests the bodies of
+// the cells it covers, so a step costs time linear in bodies plus volumes. Steps reuse their buffers.
 class PhysicsWorld : public WorldService {
 public:
   explicit PhysicsWorld(World& world);

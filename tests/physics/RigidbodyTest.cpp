@@ -30,7 +30,9 @@ class Flier : public Behaviour {
     body->AddForce(glm::length(d) > 0.00001f ? glm::normalize(d) * 100.0f : Vec3(0));
   }
 };
-void Flier::Describe(TypeBuilder<Flier>& t) { t.Field("target", &Flier::target).Field("targetTime", &Flier::targetTime); }
+void Flier::Describe(TypeBuilder<Flier>& t) {
+  t.Field("target", &Flier::target).Field("targetTime", &Flier::targetTime);
+}
 ORBIT_REGISTER(Flier);
 
 namespace {
@@ -141,8 +143,7 @@ TEST_F(Bodies, ChildBodiesMoveInWorldSpace) {
 // while it rises, so the volume it starts in never sees it.
 TEST_F(Bodies, ItemsRiseThenHomeOnTheirTarget) {
   auto scene = [](float drag) {
-    return SceneJson({ObjectJson("Launcher", "[0,0,0]", R"({"isTrigger":true})",
-                                 R"({"type":"TriggerSpy"})"),
+    return SceneJson({ObjectJson("Launcher", "[0,0,0]", R"({"isTrigger":true})", R"({"type":"TriggerSpy"})"),
                       ObjectJson("Target", "[4,0,0]", R"({"isTrigger":true})", R"({"type":"TriggerSpy"})"),
                       R"({"name":"Item","behaviours":[
                           {"type":"Rigidbody","fields":{"mass":1,"useGravity":false,"drag":)" +

@@ -8,9 +8,9 @@ namespace {
 
 struct ShapeCase {
   const char* name;
-  std::string volume;  // collider fields (isTrigger is added)
+  std::string volume;      // collider fields (isTrigger is added)
   std::string volumePose;  // extra object keys, e.g. ,"rotation":[0,45,0]
-  std::string body;     // collider fields
+  std::string body;        // collider fields
   std::string bodyPosition;
   std::string bodyPose;
   bool inside;
@@ -71,8 +71,8 @@ TEST_F(Shapes, VolumesSeeTheBodiesThatOverlapThem) {
       // Capsule height includes its caps.
       {"point in a capsule's cap", R"({"shape":"capsule","radius":0.5,"height":3})", "", kPoint, "[0,1.45,0]", "",
        true},
-      {"point beside a capsule's cap", R"({"shape":"capsule","radius":0.5,"height":3})", "", kPoint, "[0.4,1.4,0]",
-       "", false},
+      {"point beside a capsule's cap", R"({"shape":"capsule","radius":0.5,"height":3})", "", kPoint, "[0.4,1.4,0]", "",
+       false},
       // Lying capsule bodies: only the middle of their segment comes near the volume.
       {"rail r 0.6 passing 0.5 from a cylinder", cylinder, "", rail(0.6f), "[1.5,0,0]", alongZ, true},
       {"rail r 0.4 passing 0.5 from a cylinder", cylinder, "", rail(0.4f), "[1.5,0,0]", alongZ, false},
@@ -82,8 +82,8 @@ TEST_F(Shapes, VolumesSeeTheBodiesThatOverlapThem) {
        "[1.5,0,0]", alongZ, false},
       {"rail r 0.6 passing 0.5 from a capsule", R"({"shape":"capsule","radius":1,"height":2})", "", rail(0.6f),
        "[1.5,0,0]", alongZ, true},
-      {"rail r 0.6 passing 0.5 from a sphere", R"({"shape":"sphere","radius":1})", "", rail(0.6f), "[1.5,0,0]",
-       alongZ, true},
+      {"rail r 0.6 passing 0.5 from a sphere", R"({"shape":"sphere","radius":1})", "", rail(0.6f), "[1.5,0,0]", alongZ,
+       true},
       {"rail through a box", R"({"size":[2,2,2]})", "", rail(0.1f), "[0.5,0,0]", alongZ, true},
       // Wide shapes: a floor-sized volume and a long body span many cells.
       {"floor volume sees a far corner", R"({"size":[200,1,200]})", "", kPoint, "[90,0,-90]", "", true},
@@ -101,7 +101,8 @@ TEST_F(Shapes, VolumesSeeTheBodiesThatOverlapThem) {
                                      ObjectJson("Body", c.bodyPosition, c.body, "", c.bodyPose)};
     // Far-off bodies make the grid do its work rather than test every body.
     for (int i = 0; i < 40; ++i)
-      objs.push_back(ObjectJson("Filler" + std::to_string(i), "[" + std::to_string(-300 + 15 * i) + ",50,300]", kPoint));
+      objs.push_back(
+          ObjectJson("Filler" + std::to_string(i), "[" + std::to_string(-300 + 15 * i) + ",50,300]", kPoint));
     Load(SceneJson(objs));
     const Collider& volume = *Get<Collider>("Volume");
     const Collider& body = *Get<Collider>("Body");

@@ -46,7 +46,9 @@ class TriggerAction : public Behaviour {
   }
 };
 void TriggerAction::Describe(TypeBuilder<TriggerAction>& t) {
-  t.Field("action", &TriggerAction::action).Field("target", &TriggerAction::target).Field("onStay", &TriggerAction::onStay);
+  t.Field("action", &TriggerAction::action)
+      .Field("target", &TriggerAction::target)
+      .Field("onStay", &TriggerAction::onStay);
 }
 ORBIT_REGISTER(TriggerAction);
 
@@ -155,10 +157,16 @@ TEST_F(Triggers, VolumeSwitchedOffAndOnReportsBodiesInsideAsEnteringWithoutLeave
 // Volumes and bodies are reported by creation, whatever order they were switched on in.
 TEST_F(Triggers, ReportsGoVolumeByVolumeThenBodyByBodyInCreationOrder) {
   const std::string off = R"(,"active":false)";
-  Load(SceneJson({ObjectJson("V1", "[0,0,0]", kBoxVolume, kSpy, off), ObjectJson("B1", "[0,0,0]", kGuestBody, "", off),
-                  ObjectJson("V2", "[0.5,0,0]", kBoxVolume, kSpy, off),
-                  ObjectJson("B2", "[0.2,0,0]", kGuestBody, "", off),
-                  ObjectJson("B3", "[0.4,0,0]", kGuestBody, "", off)}));
+  // Wide volumes over three floor cells; B3 stands in the first cell they look at, B1 in the last.
+  const std::string wide = R"({"shape":"box","isTrigger":true,"size":[4,2,2]})";
+  std::vector<std::string> objs = {
+      ObjectJson("V1", "[0,0,0]", wide, kSpy, off), ObjectJson("B1", "[1.5,0,0]", kGuestBody, "", off),
+      ObjectJson("V2", "[0.5,0,0]", wide, kSpy, off), ObjectJson("B2", "[0.2,0,0]", kGuestBody, "", off),
+      ObjectJson("B3", "[-0.8,0,0]", kGuestBody, "", off)};
+  // Far-off bodies make the volumes look through the grid rather than at every body.
+  for (int i = 0; i < 20; ++i)
+    objs.push_back(ObjectJson("Far" + std::to_string(i), "[90,0," + std::to_string(3 * i) + "]", kGuestBody));
+  Load(SceneJson(objs));
   for (const char* n : {"B3", "V2", "B2", "V1", "B1"}) Find(n)->SetActive(true);
   std::vector<TriggerRecord> log;
   sharedTriggerLog = &log;
