@@ -20,6 +20,15 @@ int RunGame(const ScratchDir& data, const std::string& dump) {
 
 nlohmann::json Scenes(const std::string& dump) { return nlohmann::json::parse(ReadText(dump))["scenes"]; }
 
+// The clip on the audio source at this object path, from a dump.
+std::string ClipAt(const std::string& dump, const std::string& path) {
+  for (auto& o : nlohmann::json::parse(ReadText(dump))["objects"])
+    if (o["path"] == path)
+      for (auto& b : o["behaviours"])
+        if (b["type"] == "AudioSource" && b["fields"]["clip"].is_string()) return b["fields"]["clip"];
+  return "";
+}
+
 int PlayedGames(const ScratchDir& data) {
   return nlohmann::json::parse(ReadText(data / "PlayerData.json"))["playedGamesCount"].get<int>();
 }
@@ -28,6 +37,8 @@ TEST(Binary, BootsIntoTheFirstLevelAndSaves) {
   ScratchDir data, out;
   ASSERT_EQ(RunGame(data, out / "dump1.json"), 0);
   EXPECT_EQ(Scenes(out / "dump1.json"), nlohmann::json::array({"Level_1"}));
+  EXPECT_EQ(ClipAt(out / "dump1.json", "SoundManager/WaterSource"), "water");
+  EXPECT_EQ(ClipAt(out / "dump1.json", "SoundManager/MusicSource").rfind("ambient", 0), 0u);
   const std::string player = ReadText(data / "PlayerData.json");
   EXPECT_EQ(player, R"({"savedLevel":0,"removeAds":0,"coins":15,"playedGamesCount":1,"fucker":0,)"
                     R"("tutorialPointNumber":0,"tutorialPointActive":1,"openedLevels":1,"unlockedLevel":0,)"
