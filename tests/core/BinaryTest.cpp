@@ -22,7 +22,8 @@ nlohmann::json Scenes(const std::string& dump) { return nlohmann::json::parse(Re
 
 // The clip on the audio source at this object path, from a dump.
 std::string ClipAt(const std::string& dump, const std::string& path) {
-  for (auto& o : nlohmann::json::parse(ReadText(dump))["objects"])
+  const nlohmann::json j = nlohmann::json::parse(ReadText(dump));
+  for (auto& o : j["objects"])
     if (o["path"] == path)
       for (auto& b : o["behaviours"])
         if (b["type"] == "AudioSource" && b["fields"]["clip"].is_string()) return b["fields"]["clip"];
