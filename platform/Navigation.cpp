@@ -162,14 +162,17 @@ void NavigationWorld::Step(float dt) {
       NavAgentParams p;
       p.radius = a->radius;
       p.height = a->height;
-      p.maxSpeed = a->speed;
+      // Within its stopping distance an agent stands, whatever its speed.
+      bool arrived = a->hasDestination_ && a->stoppingDistance > 0 &&
+                     glm::length(a->destination_ - a->transform().position()) <= a->stoppingDistance;
+      p.maxSpeed = arrived ? 0.0f : a->speed;
       p.maxAcceleration = a->acceleration;
       p.priority = a->avoidancePriority;
       if (a->crowdId < 0) {
         a->crowdId = crowd_->AddAgent(a->transform().position(), p);
         a->destinationDirty_ = a->hasDestination_;
       } else {
-        crowd_->SetSpeed(a->crowdId, a->speed);
+        crowd_->SetSpeed(a->crowdId, p.maxSpeed);
         crowd_->SetPriority(a->crowdId, a->avoidancePriority);
       }
       if (a->crowdId >= 0 && a->destinationDirty_) {

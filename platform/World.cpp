@@ -70,6 +70,11 @@ size_t World::behaviourCount() const {
 }
 
 void World::AddPhysicsPhase(int order, std::function<void(float)> phase) {
+  // A service created inside a physics step joins from the next step, so the running loop stays intact.
+  if (time_.inFixedStep) {
+    pendingPhases_.emplace_back(order, std::move(phase));
+    return;
+  }
   physicsPhases_.emplace_back(order, std::move(phase));
   std::stable_sort(physicsPhases_.begin(), physicsPhases_.end(),
                    [](auto& a, auto& b) { return a.first < b.first; });
@@ -130,6 +135,11 @@ void World::FixedStep() {
   for (auto& [order, phase] : physicsPhases_) phase(time_.fixedDeltaTime);
   time_.fixedTime += time_.fixedDeltaTime;
   time_.inFixedStep = false;
+  if (!pendingPhases_.empty()) {
+    auto pending = std::move(pendingPhases_);
+    pendingPhases_.clear();
+    for (auto& [order, phase] : pending) AddPhysicsPhase(order, std::move(phase));
+  }
 }
 
 void World::Step(int frames, double dt) {

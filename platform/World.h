@@ -222,6 +222,7 @@ private:
   std::vector<InvokeRecord> invokes_;
   uint64_t nextInvokeOrder_ = 1;
   std::vector<std::pair<int, std::function<void(float)>>> physicsPhases_;
+  std::vector<std::pair<int, std::function<void(float)>>> pendingPhases_;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
   std::map<std::string, std::string> sceneSources_;
   std::map<std::string, std::unique_ptr<Template>> templates_;
