@@ -46,7 +46,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
 const InputScript::Entry* InputScript::At(double t) const {
   const Entry* found = nullptr;
   for (const Entry& e : entries_) {
-    if (e.at <= t + 1e-9) found = &e;
+    if (e.at <= t + 1e-7) found = &e;  // the engine's own tolerance for summed frame times
     else break;
   }
   return found;

@@ -68,9 +68,11 @@ Object* LoadContext::FindObject(const std::string& path) const {
     size_t slash = path.find('/');
     std::string first = path.substr(0, slash);
     size_t next = slash == std::string::npos ? path.size() : slash + 1;
-    if (sceneRoots)
-      for (Object* r : *sceneRoots)
+    for (auto* roots : {sceneRoots, persistentRoots}) {
+      if (!roots || !matches.empty()) continue;
+      for (Object* r : *roots)
         if (r->name == first) FindMatches(&r->transform(), path, next, matches);
+    }
   }
   if (matches.empty()) Fail("no object at path \"" + path + "\"");
   if (matches.size() > 1) Fail("path \"" + path + "\" names more than one object");

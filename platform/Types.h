@@ -34,7 +34,8 @@ public:
   std::string objectPath;
   std::string field;
   Object* root = nullptr;  // paths resolve below this object when set (templates), else from the scene roots
-  std::vector<Object*>* sceneRoots = nullptr;
+  std::vector<Object*>* sceneRoots = nullptr;       // roots of the scene being loaded: searched first
+  std::vector<Object*>* persistentRoots = nullptr;  // objects that survived earlier scenes: searched next
   std::vector<std::function<void()>>* fixups = nullptr;
 
   [[noreturn]] void Fail(const std::string& message) const;

@@ -32,7 +32,7 @@ constexpr double kTimeEpsilon = 1e-7;  // frame times summed in doubles land a h
 World* World::Current() { return currentWorld; }
 
 World::World(WorldOptions options) : options_(std::move(options)), random_(options_.seed) {
-  time_.fixedDeltaTime = options_.fixedDeltaTime;
+  SetFixedDeltaTime(options_.fixedDeltaTime);
   if (options_.assetDir.empty()) {
 #ifdef ORBIT_ASSET_DIR
     options_.assetDir = ORBIT_ASSET_DIR;
@@ -99,7 +99,7 @@ void World::Frame(double dt) {
   fixedAccumulator_ += scaled;
 
   FlushStarts();
-  const double step = time_.fixedDeltaTime;
+  const double step = fixedStep_;
   int steps = 0;
   while (step > 0 && fixedAccumulator_ + 1e-9 >= step) {
     if (options_.maxStepsPerFrame > 0 && steps >= options_.maxStepsPerFrame) {
@@ -133,7 +133,7 @@ void World::FixedStep() {
   FlushStarts();
   Dispatch(&Behaviour::FixedUpdate);
   for (auto& [order, phase] : physicsPhases_) phase(time_.fixedDeltaTime);
-  time_.fixedTime += time_.fixedDeltaTime;
+  time_.fixedTime = double(++fixedSteps_) * fixedStep_;
   time_.inFixedStep = false;
   if (!pendingPhases_.empty()) {
     auto pending = std::move(pendingPhases_);
@@ -706,10 +706,12 @@ void World::BuildScene(const std::string& name) {
   }
 
   std::vector<Object*> sceneRoots;
+  std::vector<Object*> persistentRoots = roots_;
   std::vector<std::function<void()>> fixups;
   LoadContext ctx;
   ctx.world = this;
   ctx.sceneRoots = &sceneRoots;
+  ctx.persistentRoots = &persistentRoots;
   ctx.fixups = &fixups;
   size_t firstObject = objects_.size();
   size_t firstBehaviour = behaviours_.size();
@@ -721,9 +723,6 @@ void World::BuildScene(const std::string& name) {
         for (const Json& def : *it) sceneRoots.push_back(BuildObject(def, nullptr, ctx));
       }
     }
-    // Persistent objects from earlier scenes can be referenced too.
-    for (Object* r : roots_) sceneRoots.push_back(r);
-    ctx.file = file;
     for (auto& f : fixups) f();
   } catch (...) {
     // Leave the world as it was before the bad scene.
@@ -733,10 +732,9 @@ void World::BuildScene(const std::string& name) {
   }
   activeScene_ = name;
   ++scenesLoaded_;
-  size_t builtRoots = sceneRoots.size() - roots_.size();
-  for (size_t i = 0; i < builtRoots; ++i) roots_.push_back(sceneRoots[i]);
+  for (Object* r : sceneRoots) roots_.push_back(r);
   for (auto& [k, s] : services_) s->SceneLoaded();
-  for (size_t i = 0; i < builtRoots; ++i) MakeLive(sceneRoots[i]);
+  for (Object* r : sceneRoots) MakeLive(r);
 }
 
 Object* World::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {

@@ -34,7 +34,7 @@ struct Time {
 
 struct WorldOptions {
   uint64_t seed = 1;
-  float fixedDeltaTime = 0.02f;
+  double fixedDeltaTime = 0.02;
   std::string assetDir;       // holds scenes/; empty: the build's asset folder
   std::string dataDir;        // save files and preferences; empty: nothing is written
   int maxStepsPerFrame = 0;   // 0: no cap (headless); a window caps catch-up after a stall
@@ -56,7 +56,10 @@ public:
   // The frame time; inside a physics step, the physics step time.
   float DeltaTime() const { return time_.inFixedStep ? time_.fixedDeltaTime : time_.deltaTime; }
   void SetTimeScale(float s) { time_.timeScale = s < 0 ? 0 : s; }
-  void SetFixedDeltaTime(float dt) { time_.fixedDeltaTime = dt; }
+  void SetFixedDeltaTime(double dt) {
+    fixedStep_ = dt;
+    time_.fixedDeltaTime = float(dt);
+  }
 
   // ---- the loop
   void Frame(double dt);
@@ -205,6 +208,8 @@ private:
   WorldOptions options_;
   Time time_;
   double fixedAccumulator_ = 0;
+  double fixedStep_ = 0.02;  // kept in double so step times add up to round game times
+  int64_t fixedSteps_ = 0;
   Random random_;
   Input input_;
   Files files_;
