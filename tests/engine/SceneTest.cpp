@@ -12,9 +12,10 @@ class Keeper : public Behaviour {
   ORBIT_TYPE(Keeper)
   static inline Ref<Keeper> instance;
   int value = 0;
+  Ref<Transform> source;
   void Awake() override { ClaimPersistentInstance(*this, instance); }
 };
-void Keeper::Describe(TypeBuilder<Keeper>& t) { t.Field("value", &Keeper::value); }
+void Keeper::Describe(TypeBuilder<Keeper>& t) { t.Field("value", &Keeper::value).Field("source", &Keeper::source); }
 ORBIT_REGISTER(Keeper);
 
 class Hub : public Behaviour {
@@ -53,7 +54,8 @@ void Typed::Describe(TypeBuilder<Typed>& t) {
 ORBIT_REGISTER(Typed);
 
 constexpr const char* kBoot =
-    R"({"objects":[{"name":"Keep","behaviours":[{"type":"Keeper","fields":{"value":7}}]},
+    R"({"objects":[{"name":"Keep","behaviours":[{"type":"Keeper","fields":{"value":7,"source":"Keep/Src"}}],
+                    "children":[{"name":"Src"}]},
                    {"name":"Local","behaviours":[{"type":"Spy","fields":{"label":"boot"}},{"type":"Hub"}]}]})";
 constexpr const char* kLevel = R"({"objects":[{"name":"LevelThing","behaviours":[{"type":"Spy","fields":{"label":"lvl"}},{"type":"Hub"}]}]})";
 
@@ -87,6 +89,8 @@ TEST_F(SceneTest, LoadingCompletesAfterTheFrameAndPersistentObjectsSurvive) {
   world().LoadScene("Boot");
   Step(2);
   EXPECT_EQ(Keeper::instance.Get(), first);
+  // The fresh copy's path named its own child, not the survivor's, even though both are called Keep/Src.
+  EXPECT_EQ(first->source.Get(), &first->gameObject().transform().children()[0]->gameObject().transform());
   int keepers = 0;
   world().ForEach<Keeper>([&](Keeper& k) {
     ++keepers;
