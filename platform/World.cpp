@@ -238,7 +238,7 @@ void World::DeactivateBehaviour(Behaviour* b) {
 
 // ---------------------------------------------------------------- objects
 
-Object* World::CreateObject(std::string name, Transform* parent) {
+Object* World::NewObject(std::string name, Transform* parent) {
   auto o = std::make_unique<Object>(this, std::move(name));
   Object* raw = o.get();
   raw->id_ = nextObjectId_++;
@@ -247,9 +247,13 @@ Object* World::CreateObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
-  } else {
-    roots_.push_back(raw);
   }
+  return raw;
+}
+
+Object* World::CreateObject(std::string name, Transform* parent) {
+  Object* raw = NewObject(std::move(name), parent);
+  if (!parent) roots_.push_back(raw);
   raw->live_ = true;
   raw->HierarchyActiveChanged(false);
   return raw;
@@ -563,15 +567,7 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx)
   ctx.field.clear();
   CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
 
-  auto o = std::make_unique<Object>(this, name);
-  Object* raw = o.get();
-  raw->id_ = nextObjectId_++;
-  raw->index_ = objects_.size();
-  objects_.push_back(std::move(o));
-  if (parent) {
-    raw->transform_.parent_ = parent;
-    parent->children_.push_back(&raw->transform_);
-  }
+  Object* raw = NewObject(name, parent);
   auto field = [&](const char* key, auto& target) {
     auto it = def.find(key);
     if (it == def.end()) return;

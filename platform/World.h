@@ -200,6 +200,7 @@ private:
     Json doc;
   };
   void ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out, int depth) const;
+  Object* NewObject(std::string name, Transform* parent);  // not yet live, not yet a root
   Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx);
   void CompactObjects();
   void CompactBehaviours();
