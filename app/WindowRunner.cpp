@@ -1,31 +1,287 @@
-// The game in a real window (placeholder until the renderer lands: runs the same loop without drawing).
+// The game in a real window: SDL events, the paced loop, drawing, screenshots and the stats line.
 #include "app/WindowRunner.h"
 
+#include <epoxy/gl.h>
+
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <string>
 #include <thread>
 
+#include "app/InputDevices.h"
+#include "app/SceneRenderer.h"
 #include "app/Session.h"
-#include "platform/Audio.h"
 #include "platform/Log.h"
-#include "platform/backends/OpenAlBackend.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+#include "platform/backends/gl/Renderer.h"
+#include "platform/backends/gl/Screenshot.h"
+#include "platform/backends/gl/UiRenderer.h"
+#include "platform/backends/gl/Window.h"
 
 namespace orbit {
 
-int RunWindowed(const AppOptions& options) {
-  Log::Info("The window is not available in this build; running without one");
-  Session session(options);
-  InstallStopSignals();
-  OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
-  session.Start();
-  auto last = std::chrono::steady_clock::now();
-  while (!session.ShouldStop()) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(16));
-    auto now = std::chrono::steady_clock::now();
-    session.Frame(std::chrono::duration<float>(now - last).count());
-    session.world().Service<AudioSystem>().Present();
-    last = now;
+void WindowEvents::SetReason(unsigned reason, bool on) {
+  const bool was = paused();
+  pauseReasons_ = on ? (pauseReasons_ | reason) : (pauseReasons_ & ~reason);
+  if (paused() != was) world_->SendPause(paused());
+}
+
+bool WindowEvents::Pointing(const SDL_Event& e, glm::vec2 windowSize) {
+  switch (e.type) {
+    case SDL_MOUSEBUTTONDOWN: {
+      if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) return false;
+      if (uiPointer_ != Pointer::none || devices_->joystick().active) return false;
+      const glm::vec2 p(float(e.button.x), float(e.button.y));
+      if (!Ui::RaycastScreen(*world_, p, windowSize).target) return false;
+      uiPointer_ = Pointer::mouse;
+      return true;
+    }
+    case SDL_MOUSEMOTION:
+      return uiPointer_ == Pointer::mouse && e.motion.which != SDL_TOUCH_MOUSEID;
+    case SDL_MOUSEBUTTONUP: {
+      if (uiPointer_ != Pointer::mouse || e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT)
+        return false;
+      uiPointer_ = Pointer::none;
+      // Clicks where it is let go, so sliding off a button cancels it.
+      Ui::ClickScreen(*world_, glm::vec2(float(e.button.x), float(e.button.y)), windowSize);
+      return true;
+    }
+    case SDL_FINGERDOWN: {
+      if (e.tfinger.touchId == SDL_MOUSE_TOUCHID || uiPointer_ != Pointer::none) return false;
+      if (!Ui::RaycastScreen(*world_, glm::vec2(e.tfinger.x, e.tfinger.y) * windowSize, windowSize).target) return false;
+      uiPointer_ = Pointer::finger;
+      uiFinger_ = e.tfinger.fingerId;
+      return true;
+    }
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      if (uiPointer_ != Pointer::finger || e.tfinger.fingerId != uiFinger_) return false;
+      if (e.type == SDL_FINGERUP) {
+        uiPointer_ = Pointer::none;
+        Ui::ClickScreen(*world_, glm::vec2(e.tfinger.x, e.tfinger.y) * windowSize, windowSize);
+      }
+      return true;
+    }
+    default: return false;
   }
-  return session.Finish();
+}
+
+WindowEvents::Action WindowEvents::Handle(const SDL_Event& e, glm::vec2 windowSize) {
+  Action action = Action::none;
+  switch (e.type) {
+    case SDL_QUIT:
+    case SDL_APP_TERMINATING:
+      quit_ = true;
+      return Action::quit;
+    case SDL_WINDOWEVENT:
+      switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          quit_ = true;
+          return Action::quit;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          uiPointer_ = Pointer::none;
+          SetReason(unfocused, true);
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED: SetReason(unfocused, false); break;
+        case SDL_WINDOWEVENT_MINIMIZED: SetReason(minimised, true); break;
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED: SetReason(minimised, false); break;
+        default: break;
+      }
+      break;
+    case SDL_APP_WILLENTERBACKGROUND:
+      uiPointer_ = Pointer::none;
+      SetReason(background, true);
+      break;
+    case SDL_APP_DIDENTERFOREGROUND: SetReason(background, false); break;
+    case SDL_KEYDOWN:
+      if (e.key.repeat) break;
+      if (e.key.keysym.scancode == SDL_SCANCODE_F11 ||
+          ((e.key.keysym.scancode == SDL_SCANCODE_RETURN || e.key.keysym.scancode == SDL_SCANCODE_KP_ENTER) &&
+           (e.key.keysym.mod & KMOD_ALT)))
+        action = Action::toggleFullscreen;
+      else if (e.key.keysym.scancode == SDL_SCANCODE_F3)
+        action = Action::toggleStats;
+      break;
+    default: break;
+  }
+  if (!Pointing(e, windowSize)) devices_->Handle(e);
+  return action;
+}
+
+namespace {
+
+// Longest frame the game is told about: after a stall it slows down for a moment instead of racing through
+// hundreds of physics steps.
+constexpr double kMaxFrameTime = 0.1;
+
+double Seconds(Uint64 ticks) { return double(ticks) / double(SDL_GetPerformanceFrequency()); }
+
+const char* Renderer() {
+  const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+  return name ? name : "";
+}
+
+bool SoftwareRenderer() {
+  const char* name = Renderer();
+  for (const char* soft : {"llvmpipe", "softpipe", "swrast", "SWR"})
+    if (std::strstr(name, soft)) return true;
+  return false;
+}
+
+struct SdlLife {
+  SdlLife() {
+    InputDevices::ConfigureHints();
+    // SIGINT and SIGTERM end the run through the session's own handlers.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
+      throw std::runtime_error(std::string("SDL cannot start: ") + SDL_GetError());
+  }
+  ~SdlLife() { SDL_Quit(); }
+};
+
+// Frame times over one second, for --stats and the F3 readout.
+struct FrameMeter {
+  double start = -1, sum = 0, worst = 0, work = 0, swap = 0;
+  int frames = 0;
+  char text[256] = "";
+  bool Add(double now, double frame, double workTime, double swapTime) {
+    if (start < 0) start = now;
+    swap += swapTime;
+    sum += frame;
+    worst = std::max(worst, frame);
+    work += workTime;
+    ++frames;
+    return now - start >= 1.0;
+  }
+  void Reset(double now) {
+    start = now;
+    sum = worst = work = swap = 0;
+    frames = 0;
+  }
+};
+
+}  // namespace
+
+int RunWindowed(const AppOptions& options) {
+  SdlLife sdl;
+  gl::WindowOptions wo;
+  wo.size = {std::max(options.windowWidth, 64), std::max(options.windowHeight, 64)};
+  wo.fullscreen = options.fullscreen;
+  std::string error;
+  std::unique_ptr<gl::Window> window = gl::Window::Create(wo, &error);
+  if (window && window->MsaaSamples() > 0 && SoftwareRenderer()) {
+    // Multisampling costs a software rasteriser a quarter of its frame rate; edges stay acceptable without it.
+    window.reset();
+    wo.msaaSamples = 0;
+    window = gl::Window::Create(wo, &error);
+  }
+  if (!window) throw std::runtime_error("no window: " + error);
+  Log::Info("Window {}x{} ({} pixels), {}, vsync {}, multisampling {}", window->WindowSize().x, window->WindowSize().y,
+            window->DrawableSize().x, Renderer(), window->VsyncEnabled() ? "on" : "off", window->MsaaSamples());
+  gl::Renderer renderer;
+  gl::UiRenderer ui;
+  if (!renderer.Init(&error) || !ui.Init(&error)) throw std::runtime_error("renderer: " + error);
+
+  int exitStatus = 0;
+  {
+    Session session(options);
+    InstallStopSignals();
+    InputDevices devices;
+    devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
+    WindowEvents events(session.world(), devices);
+    SceneRenderer scene(renderer, ui);
+    session.Start();
+
+    SDL_DisplayMode mode{};
+    const int refresh = SDL_GetWindowDisplayMode(window->Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    const double period = 1.0 / refresh;
+    // Some drivers (a virtual X server) accept vsync and never wait; then the loop paces itself.
+    bool selfPaced = !window->VsyncEnabled();
+    bool showStats = false;
+    bool shotTaken = options.screenshotFile.empty();
+    FrameMeter meter;
+    Uint64 last = SDL_GetPerformanceCounter();
+
+    while (!session.ShouldStop() && !events.quitRequested()) {
+      const glm::vec2 windowSize(window->WindowSize());
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        switch (events.Handle(e, windowSize)) {
+          case WindowEvents::Action::toggleFullscreen: window->ToggleFullscreen(); break;
+          case WindowEvents::Action::toggleStats: showStats = !showStats; break;
+          default: break;
+        }
+      }
+      if (events.quitRequested()) break;
+      const glm::vec2 axes = devices.Axes();
+      session.deviceHorizontal = axes.x;
+      session.deviceVertical = axes.y;
+
+      const Uint64 frameStart = SDL_GetPerformanceCounter();
+      const double dt = Seconds(frameStart - last);
+      last = frameStart;
+      session.Frame(std::min(dt, kMaxFrameTime));
+
+      const glm::ivec2 drawable = window->DrawableSize();
+      if (drawable.x > 0 && drawable.y > 0) {
+        SceneOverlay overlay;
+        const OnScreenJoystick& j = devices.joystick();
+        overlay.joystickActive = j.active;
+        overlay.joystickBase = j.base;
+        overlay.joystickKnob = j.knob;
+        overlay.joystickRadius = j.radius;
+        if (showStats) overlay.statsText = meter.text;
+        scene.Render(session.world(), drawable, window->PixelScale(), overlay);
+        if (!shotTaken && session.world().time().time + 1e-7 >= options.screenshotAt) {
+          shotTaken = true;
+          if (gl::SaveScreenshot(options.screenshotFile, drawable, &error))
+            Log::Info("Screenshot at {:.2f} s: {}", session.world().time().time, options.screenshotFile);
+          else
+            std::fprintf(stderr, "orbit-inn: screenshot not written: %s\n", error.c_str());
+        }
+      }
+      const Uint64 swapStart = SDL_GetPerformanceCounter();
+      const double work = Seconds(swapStart - frameStart);
+      window->Swap();
+      const double swap = Seconds(SDL_GetPerformanceCounter() - swapStart);
+
+      if (events.paused() && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_MINIMIZED))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing to show: do not spin
+      else if (selfPaced) {
+        const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
+        if (spent < period) std::this_thread::sleep_for(std::chrono::duration<double>(period - spent));
+      }
+
+      const double now = Seconds(SDL_GetPerformanceCounter());
+      if (meter.Add(now, dt, work, swap)) {
+        const double mean = meter.sum / meter.frames;
+        const SceneFrameStats& s = scene.stats();
+        std::snprintf(meter.text, sizeof meter.text,
+                      "%.0f fps  frame %.2f ms (max %.2f)  cpu %.2f ms\ndraws %d  instances %d  triangles %lld  objects %zu",
+                      meter.frames / (now - meter.start), mean * 1000, meter.worst * 1000,
+                      meter.work / meter.frames * 1000, s.drawCalls, s.instances, (long long)s.triangles,
+                      session.world().objectCount());
+        if (options.stats) {
+          std::printf("frame %.2f ms (max %.2f, %.0f fps)  cpu %.2f ms  swap %.2f ms  draws %d  instances %d  triangles %lld  objects %zu\n",
+                      mean * 1000, meter.worst * 1000, meter.frames / (now - meter.start), meter.work / meter.frames * 1000,
+                      meter.swap / meter.frames * 1000, s.drawCalls, s.instances, (long long)s.triangles, session.world().objectCount());
+          std::fflush(stdout);
+        }
+        if (!selfPaced && mean < period * 0.5) selfPaced = true;
+        meter.Reset(now);
+      }
+    }
+    exitStatus = session.Finish();
+  }
+  ui.Shutdown();
+  renderer.Shutdown();
+  window.reset();
+  return exitStatus;
 }
 
 }  // namespace orbit

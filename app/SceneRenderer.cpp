@@ -1,0 +1,260 @@
+// Presents a world with the GL backend: shapes become instances, canvases go to the interface renderer.
+#include "app/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/Camera.h"
+#include "platform/Shape.h"
+#include "platform/Ui.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+namespace {
+
+glm::mat4 LocalMatrix(const Transform& t) {
+  glm::mat4 m = glm::translate(glm::mat4(1), t.localPosition) * glm::mat4_cast(t.localRotation);
+  return glm::scale(m, t.localScale);
+}
+
+gl::FillMethod ToGl(FillMethod f) {
+  switch (f) {
+    case FillMethod::horizontal: return gl::FillMethod::horizontal;
+    case FillMethod::radial360: return gl::FillMethod::radial;
+    case FillMethod::none: break;
+  }
+  return gl::FillMethod::none;
+}
+
+// Column 0 left/upper, 1 centre/middle, 2 right/lower.
+int Column(TextAlignment a) { return int(a) % 3; }
+int Row(TextAlignment a) { return int(a) / 3; }
+
+}  // namespace
+
+SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : renderer_(renderer), ui_(ui) {
+  // A shape's size is its full extent; the built-ins are not all unit-sized (the capsule is half as wide as tall).
+  for (int i = 0; i < 5; ++i) {
+    meshScale_[i] = glm::vec3(1);
+    if (const gl::MeshData* mesh = renderer_.Mesh(gl::MeshId(i))) {
+      const glm::vec3 extent = mesh->boundsMax - mesh->boundsMin;
+      for (int a = 0; a < 3; ++a) meshScale_[i][a] = extent[a] > 1e-6f ? 1.0f / extent[a] : 1.0f;
+    }
+  }
+  instances_.reserve(1024);
+  screenCanvases_.reserve(16);
+  worldCanvases_.reserve(64);
+}
+
+gl::Camera SceneRenderer::CameraOf(const Camera& camera) {
+  gl::Camera c;
+  c.position = camera.transform().position();
+  c.rotation = camera.transform().rotation();
+  c.fovYDegrees = camera.fieldOfView;
+  c.nearPlane = camera.nearClip;
+  c.farPlane = camera.farClip;
+  return c;
+}
+
+void SceneRenderer::Collect(World& world) {
+  instances_.clear();
+  screenCanvases_.clear();
+  worldCanvases_.clear();
+  ++frame_;
+  time_ = float(world.time().unscaledTime);
+  Camera* cam = Camera::Main(world);
+  hasCamera_ = cam != nullptr;
+  camera_ = cam ? CameraOf(*cam) : gl::Camera{};
+
+  for (Object* root : world.roots()) Walk(*root, glm::mat4(1));
+
+  // The order touches are routed in: by sortingOrder, ties in behaviour order.
+  const auto& all = world.allBehaviours();
+  const glm::vec3 forward = camera_.rotation * glm::vec3(0, 0, 1);
+  for (size_t i = 0; i < all.size(); ++i) {
+    Behaviour* b = all[i];
+    if (!b || typeid(*b) != typeid(Canvas)) continue;
+    auto* c = static_cast<Canvas*>(b);
+    if (!c->isActiveAndEnabled()) continue;
+    if (!c->worldSpace()) {
+      screenCanvases_.push_back({c, c->sortingOrder, i, 0, {}, 1});
+      continue;
+    }
+    const glm::vec3 p = c->transform().position();
+    const float depth = glm::dot(p - camera_.position, forward);
+    if (!hasCamera_ || depth <= camera_.nearPlane || depth >= camera_.farPlane) continue;
+    worldCanvases_.push_back({c, c->sortingOrder, i, depth, p, std::abs(c->transform().lossyScale().x)});
+  }
+  std::stable_sort(screenCanvases_.begin(), screenCanvases_.end(),
+                   [](const CanvasEntry& a, const CanvasEntry& b) { return a.order < b.order; });
+  // Far first, so nearer tags cover farther ones.
+  std::stable_sort(worldCanvases_.begin(), worldCanvases_.end(),
+                   [](const CanvasEntry& a, const CanvasEntry& b) { return a.depth > b.depth; });
+}
+
+void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
+  if (!o.activeSelf()) return;
+  const glm::mat4 m = parent * LocalMatrix(o.transform());
+  for (const auto& owned : o.behaviours()) {
+    Behaviour* b = owned.get();
+    const std::type_info& type = typeid(*b);
+    if (type == typeid(Canvas)) return;  // widgets below are the interface's
+    if (type != typeid(Shape) || !b->enabled()) continue;
+    const auto* s = static_cast<const Shape*>(b);
+    const int mesh = std::clamp(int(s->mesh), 0, 4);
+    gl::Instance inst;
+    inst.mesh = gl::MeshId(mesh);
+    inst.model = glm::scale(glm::translate(m, s->offset), s->size * meshScale_[mesh]);
+    inst.color = s->color;
+    inst.castShadow = s->shadow;
+    inst.emissive = s->emissive ? 1.0f : 0.0f;
+    instances_.push_back(inst);
+  }
+  for (Transform* c : o.transform().children()) Walk(c->gameObject(), m);
+}
+
+void SceneRenderer::DrawScene(glm::ivec2 viewport, float timeSeconds) {
+  renderer_.Render(camera_, instances_, viewport, timeSeconds);
+}
+
+void SceneRenderer::Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay) {
+  Collect(world);
+  DrawScene(viewport, time_);
+  DrawInterface(viewport, pixelScale, overlay);
+}
+
+void SceneRenderer::DrawInterface(glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay) {
+  const glm::vec2 screen(viewport);
+  ui_.Begin(viewport, 1.0f);
+  stats_.worldCanvases = 0;
+  if (hasCamera_) {
+    const float tanHalf = std::tan(glm::radians(camera_.fovYDegrees) * 0.5f);
+    for (const CanvasEntry& e : worldCanvases_) {
+      const float pixelsPerMetre = screen.y / (2.0f * e.depth * tanHalf);
+      const float scale = pixelsPerMetre / std::max(e.canvas->worldPixelsPerUnit, 1e-3f) * e.scale;
+      const glm::vec2 size = e.canvas->referenceResolution;
+      const glm::vec2 centre = gl::Renderer::WorldToScreen(camera_, e.position, viewport);
+      const glm::vec2 half = size * scale * 0.5f;
+      if (centre.x + half.x < 0 || centre.y + half.y < 0 || centre.x - half.x > screen.x || centre.y - half.y > screen.y)
+        continue;
+      DrawCanvas(*e.canvas, centre - half, scale, size);
+      ++stats_.worldCanvases;
+    }
+  }
+  for (const CanvasEntry& e : screenCanvases_)
+    DrawCanvas(*e.canvas, glm::vec2(0), e.canvas->ScaleFor(screen), e.canvas->SizeFor(screen));
+  DrawOverlay(pixelScale, overlay);
+  ui_.End();
+
+  // Wrapped texts no longer shown go after a while, so the cache does not grow with churn.
+  if (frame_ % 600 == 0)
+    for (auto it = wraps_.begin(); it != wraps_.end();)
+      it = frame_ - it->second.usedFrame > 600 ? wraps_.erase(it) : std::next(it);
+
+  const gl::Stats& s = renderer_.LastStats();
+  stats_.drawCalls = s.drawCalls + ui_.LastStats().drawCalls;
+  stats_.instances = s.instances;
+  stats_.triangles = s.triangles;
+  stats_.uiQuads = ui_.LastStats().quads;
+}
+
+void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize) {
+  Ui::Visit(canvas, canvasSize, [&](Object& o, const Rect& r) {
+    const glm::vec2 topLeft = origin + r.position * scale;
+    const glm::vec2 size = r.size * scale;
+    for (const auto& owned : o.behaviours()) {
+      Behaviour* b = owned.get();
+      if (!b->enabled()) continue;
+      const std::type_info& type = typeid(*b);
+      if (type == typeid(UiImage)) {
+        const auto* img = static_cast<const UiImage*>(b);
+        gl::UiImage g;
+        g.position = topLeft;
+        g.size = size;
+        g.sprite = img->sprite.empty() ? gl::kNoSprite : ui_.FindSprite(img->sprite);
+        g.color = img->color.ToVec4();
+        g.cornerRadius = img->cornerRadius * scale;
+        g.fillMethod = ToGl(img->fillMethod);
+        g.fillAmount = img->fillAmount();
+        ui_.DrawImage(g);
+      } else if (type == typeid(UiText)) {
+        DrawText(*static_cast<const UiText*>(b), topLeft, size, scale);
+      }
+    }
+  });
+}
+
+std::string_view SceneRenderer::Wrapped(const UiText& text, float size, float width) {
+  const gl::FontStyle style = text.bold ? gl::FontStyle::bold : gl::FontStyle::regular;
+  WrapEntry& e = wraps_[&text];
+  e.usedFrame = frame_;
+  if (e.source != text.text || e.size != size || e.width != width || e.bold != text.bold) {
+    e.source = text.text;
+    e.size = size;
+    e.width = width;
+    e.bold = text.bold;
+    e.wrapped = ui_.WrapText(text.text, size, width, style);
+  }
+  return e.wrapped;
+}
+
+void SceneRenderer::DrawText(const UiText& text, glm::vec2 topLeft, glm::vec2 size, float scale) {
+  if (text.text.empty()) return;
+  const float px = text.fontSize * scale;
+  if (px < 1.0f) return;
+  const gl::FontStyle style = text.bold ? gl::FontStyle::bold : gl::FontStyle::regular;
+  std::string_view shown = text.text;
+  // Too wide for its rectangle: break at spaces, as a label box would.
+  if (size.x > 0 && ui_.MeasureText(shown, px, style) > size.x + 1.0f) shown = Wrapped(text, px, size.x);
+  const int lines = 1 + int(std::count(shown.begin(), shown.end(), '\n'));
+  const float height = float(lines) * ui_.LineHeight(px, style);
+  glm::vec2 at = topLeft;
+  gl::TextAlign align = gl::TextAlign::left;
+  switch (Column(text.alignment)) {
+    case 1: at.x += size.x * 0.5f; align = gl::TextAlign::center; break;
+    case 2: at.x += size.x; align = gl::TextAlign::right; break;
+    default: break;
+  }
+  switch (Row(text.alignment)) {
+    case 1: at.y += (size.y - height) * 0.5f; break;
+    case 2: at.y += size.y - height; break;
+    default: break;
+  }
+  ui_.DrawText(shown, at, px, text.color.ToVec4(), align, style);
+}
+
+void SceneRenderer::DrawOverlay(float pixelScale, const SceneOverlay& overlay) {
+  if (overlay.joystickActive && overlay.joystickRadius > 0) {
+    const float r = overlay.joystickRadius * pixelScale;
+    const glm::vec2 base = overlay.joystickBase * pixelScale;
+    const glm::vec2 knob = overlay.joystickKnob * pixelScale;
+    auto sprite = [&](const char* name, glm::vec2 centre, float radius, glm::vec4 color) {
+      gl::UiImage g;
+      g.position = centre - glm::vec2(radius);
+      g.size = glm::vec2(radius * 2);
+      g.sprite = ui_.FindSprite(name);
+      g.color = color;
+      ui_.DrawImage(g);
+    };
+    sprite("circle", base, r, {0.04f, 0.06f, 0.16f, 0.35f});
+    sprite("ring", base, r, {1, 1, 1, 0.7f});
+    sprite("softCircle", knob + glm::vec2(0, r * 0.06f), r * 0.55f, {0, 0, 0, 0.35f});
+    sprite("circle", knob, r * 0.42f, {0.96f, 0.97f, 1.0f, 0.92f});
+    sprite("ring", knob, r * 0.42f, {0.35f, 0.8f, 1.0f, 0.9f});
+  }
+  if (!overlay.statsText.empty()) {
+    const float px = 15.0f * pixelScale;
+    const float pad = 6.0f * pixelScale;
+    const glm::vec2 at(8.0f * pixelScale);
+    int lines = 1 + int(std::count(overlay.statsText.begin(), overlay.statsText.end(), '\n'));
+    const glm::vec2 box(ui_.MeasureText(overlay.statsText, px) + pad * 2, float(lines) * ui_.LineHeight(px) + pad * 2);
+    ui_.DrawRect(at, box, {0, 0, 0, 0.6f}, 4.0f * pixelScale);
+    ui_.DrawText(overlay.statsText, at + glm::vec2(pad), px, {0.6f, 1.0f, 0.7f, 1});
+  }
+}
+
+}  // namespace orbit

@@ -1,0 +1,97 @@
+// Presents a world with the GL backend: shapes become instances, canvases go to the interface renderer.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "platform/backends/gl/Renderer.h"
+#include "platform/backends/gl/UiRenderer.h"
+
+namespace orbit {
+
+class World;
+class Canvas;
+class Camera;
+class Object;
+class UiText;
+
+// Drawn over the scene and the interface, in window units (the units input events use).
+struct SceneOverlay {
+  bool joystickActive = false;
+  glm::vec2 joystickBase{0, 0};
+  glm::vec2 joystickKnob{0, 0};
+  float joystickRadius = 0;
+  std::string_view statsText;  ///< Empty: no frame-rate readout.
+};
+
+struct SceneFrameStats {
+  int drawCalls = 0;       ///< Scene and interface together.
+  int instances = 0;
+  int64_t triangles = 0;
+  int uiQuads = 0;
+  int worldCanvases = 0;   ///< Drawn this frame (in front of the camera).
+};
+
+// Knows nothing of the game: it reads Shape, Camera, Canvas and the widgets, and nothing else. Both renderers must
+// be initialised and outlive it; it does not own them.
+class SceneRenderer {
+public:
+  SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui);
+
+  // Draws one frame into the bound framebuffer of `viewport` pixels; `pixelScale` is pixels per window unit.
+  void Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay = {});
+
+  // The parts of Render, for benchmarks and tests.
+  void Collect(World& world);
+  void DrawScene(glm::ivec2 viewport, float timeSeconds);
+  void DrawInterface(glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay);
+
+  const std::vector<gl::Instance>& instances() const { return instances_; }
+  const gl::Camera& camera() const { return camera_; }
+  bool hasCamera() const { return hasCamera_; }
+  const SceneFrameStats& stats() const { return stats_; }
+
+  // The renderer's camera for a scene camera, looking as its transform does.
+  static gl::Camera CameraOf(const Camera& camera);
+
+private:
+  struct CanvasEntry {
+    Canvas* canvas;
+    int order;
+    size_t index;   ///< Order of discovery: ties in sortingOrder draw in scene order.
+    float depth;    ///< World canvases: distance along the view direction.
+    glm::vec3 position;
+    float scale;    ///< World canvases: the object's own scale.
+  };
+  struct WrapEntry {
+    std::string source;
+    float size = 0, width = 0;
+    bool bold = false;
+    std::string wrapped;
+    int64_t usedFrame = 0;
+  };
+
+  void Walk(Object& o, const glm::mat4& parent);
+  void DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize);
+  void DrawText(const UiText& text, glm::vec2 topLeft, glm::vec2 size, float scale);
+  std::string_view Wrapped(const UiText& text, float size, float width);
+  void DrawOverlay(float pixelScale, const SceneOverlay& overlay);
+
+  gl::Renderer& renderer_;
+  gl::UiRenderer& ui_;
+  glm::vec3 meshScale_[5];  ///< Per ShapeMesh: divides a shape's size into the built-in mesh's scale.
+  std::vector<gl::Instance> instances_;
+  std::vector<CanvasEntry> screenCanvases_, worldCanvases_;
+  std::unordered_map<const UiText*, WrapEntry> wraps_;
+  int64_t frame_ = 0;
+  gl::Camera camera_;
+  bool hasCamera_ = false;
+  float time_ = 0;
+  SceneFrameStats stats_;
+};
+
+}  // namespace orbit
