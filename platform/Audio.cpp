@@ -54,11 +54,12 @@ bool Doomed(const Object& o) {
 }
 }  // namespace
 
-void AudioSource::Awake() {
-  if (!system_) {
-    system_ = &world().Service<AudioSystem>();
-    audioId_ = system_->Register(*this);
-  }
+void AudioSource::Awake() { Register(); }
+
+void AudioSource::Register() {
+  if (system_) return;
+  system_ = &world().Service<AudioSystem>();
+  audioId_ = system_->Register(*this);
 }
 
 void AudioSource::OnEnable() {
@@ -75,7 +76,7 @@ void AudioSource::OnDestroy() {
 
 void AudioSource::Play() {
   if (!isActiveAndEnabled()) return;
-  Awake();  // Play may come from a behaviour created before this one on the same object
+  Register();  // Play may come from a behaviour woken before this one on the same object
   Halt();
   if (!clip) return;
   playing_ = clip;
@@ -144,7 +145,11 @@ void RecordingAudioBackend::Played(const AudioSource& s) {
   p.sourceId = s.audioId();
   log_.push_back(std::move(p));
   lastPlay_[s.audioId()] = total_++;
-  while (log_.size() > capacity_) log_.pop_front();
+  while (log_.size() > capacity_) {
+    auto it = lastPlay_.find(log_.front().sourceId);
+    if (it != lastPlay_.end() && it->second == total_ - log_.size()) lastPlay_.erase(it);
+    log_.pop_front();
+  }
 }
 
 void RecordingAudioBackend::Stopped(const AudioSource& s) {

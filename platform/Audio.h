@@ -58,6 +58,7 @@ class AudioSource : public Behaviour {
   void OnDestroy() override;
 
 private:
+  void Register();
   void Advance() const;
   void Halt();
   AudioSystem* system_ = nullptr;

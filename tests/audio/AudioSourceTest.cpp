@@ -127,6 +127,18 @@ TEST_F(AudioSourceTest, ScenesNameClipsFromTheLibraryAndDumpTheirNames) {
   EXPECT_THROW(audio().AddClip(AudioClip{"tone", 8000, {}}), std::invalid_argument);
 }
 
+TEST_F(AudioSourceTest, TheRecordingKeepsTheNewestPlaysAndStillClosesThem) {
+  audio().SetBackend(std::make_unique<RecordingAudioBackend>(3));
+  for (int i = 0; i < 5; ++i) {
+    source->Play();
+    Step(6);  // 0.1 s each
+  }
+  source->Stop();
+  ASSERT_EQ(log().log().size(), 3u);
+  EXPECT_EQ(log().totalPlays(), 5u);
+  for (const AudioPlay& p : log().log()) EXPECT_NEAR(p.duration(), 0.1, 1e-9);
+}
+
 TEST_F(AudioSourceTest, SourcesOfDestroyedObjectsStopAndLeaveTheSystem) {
   source->loop = true;
   source->Play();

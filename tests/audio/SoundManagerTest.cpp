@@ -44,20 +44,23 @@ TEST_F(SoundManagerTest, DeclaresTheFieldsInOrderWithTheConstructedPitchRange) {
 }
 
 TEST_F(SoundManagerTest, EachOperationDrawsTheIndexThenThePitchAndPlaysOnItsOwnSource) {
-  using Op = void (SoundManager::*)(const std::vector<const AudioClip*>&);
+  using Clips = std::vector<const AudioClip*>;
   struct Case {
-    Op op;
+    void (*op)(SoundManager&, const Clips&);
     const char* source;
   };
-  const std::vector<const AudioClip*> clips{sm->button, sm->win, sm->pickMoney};
-  for (Case c : {Case{&SoundManager::RandomizeSfx, "Audio/Efx"}, Case{&SoundManager::RandomizeSfx2, "Audio/Efx2"},
-                 Case{&SoundManager::RandomizePlayerSfx, "Audio/PlayerEfx"},
-                 Case{&SoundManager::RandomizePlayerSfx2, "Audio/PlayerEfx2"}}) {
+  const Case cases[] = {
+      {[](SoundManager& m, const Clips& c) { m.RandomizeSfx(c); }, "Audio/Efx"},
+      {[](SoundManager& m, const Clips& c) { m.RandomizeSfx2(c); }, "Audio/Efx2"},
+      {[](SoundManager& m, const Clips& c) { m.RandomizePlayerSfx(c); }, "Audio/PlayerEfx"},
+      {[](SoundManager& m, const Clips& c) { m.RandomizePlayerSfx2(c); }, "Audio/PlayerEfx2"}};
+  const Clips clips{sm->button, sm->win, sm->pickMoney};
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
     Random expected = world().random();
     int index = expected.Range(0, 3);
     float pitch = expected.Range(0.95f, 1.05f);
-    (sm->*c.op)(clips);
+    c.op(*sm, clips);
     EXPECT_EQ(Fields()["randomIndex"], index);
     EXPECT_EQ(Fields()["randomPitch"], FloatJson(pitch));
     auto* s = Find(c.source)->GetComponent<AudioSource>();
