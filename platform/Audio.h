@@ -34,8 +34,9 @@ struct AudioClip {
 class AudioSystem;
 
 // Plays one clip at a time. Restarting cuts off what was playing. Time runs on the world's unscaled clock,
-// so pausing the game by time scale does not stretch sounds; a non-looping clip ends after length / pitch.
-// A disabled source (or one on an inactive object) is silent, and Play on it does nothing.
+// so pausing the game by time scale does not stretch sounds; a non-looping clip ends after length / pitch
+// (pitch and loop are read as it plays). A disabled source (or one on an inactive object) is silent, and Play
+// on it does nothing.
 class AudioSource : public Behaviour {
   ORBIT_TYPE(AudioSource)
   const AudioClip* clip = nullptr;  ///< Clip that the next Play starts. Changing it does not affect what plays.
@@ -65,7 +66,6 @@ private:
   uint64_t audioId_ = 0;
   uint64_t playCount_ = 0;
   const AudioClip* playing_ = nullptr;  // null when stopped
-  bool playingLoop_ = false;
   // Playback position, integrated lazily on the unscaled clock with the pitch in force.
   mutable double position_ = 0;
   mutable double positionAt_ = 0;
