@@ -14,9 +14,11 @@
 #include "app/InputDevices.h"
 #include "app/SceneRenderer.h"
 #include "app/Session.h"
+#include "platform/Audio.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
+#include "platform/backends/OpenAlBackend.h"
 #include "platform/backends/gl/Renderer.h"
 #include "platform/backends/gl/Screenshot.h"
 #include "platform/backends/gl/UiRenderer.h"
@@ -195,6 +197,7 @@ int RunWindowed(const AppOptions& options) {
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
     WindowEvents events(session.world(), devices);
     SceneRenderer scene(renderer, ui);
+    OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
 
     SDL_DisplayMode mode{};
@@ -226,6 +229,7 @@ int RunWindowed(const AppOptions& options) {
       const double dt = Seconds(frameStart - last);
       last = frameStart;
       session.Frame(std::min(dt, kMaxFrameTime));
+      session.world().Service<AudioSystem>().Present();
 
       const glm::ivec2 drawable = window->DrawableSize();
       if (drawable.x > 0 && drawable.y > 0) {
