@@ -113,8 +113,11 @@ bool NavigationWorld::Rebuild(std::string* error) {
     return false;
   }
   mesh_ = std::move(mesh);
+  // Room for every agent the scene holds, with headroom for copies made later.
+  int agentsInScene = 0;
+  world_.ForEach<NavAgent>([&](NavAgent&) { ++agentsInScene; });
   crowd_ = std::make_unique<NavCrowd>();
-  if (!crowd_->Init(*mesh_, 512, &err)) {
+  if (!crowd_->Init(*mesh_, std::clamp(agentsInScene * 2 + 64, 256, 65535), &err)) {
     Log::Info("Navigation crowd not made: {}", err);
     if (error) *error = err;
     crowd_.reset();
