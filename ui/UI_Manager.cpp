@@ -1,9 +1,198 @@
-// The level's HUD (placeholder: filled in later).
+// The level's HUD: the coin balance and its count-up, the progress bar, the frame-rate readout and the dialog groups.
 #include "ui/UI_Manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "core/GlobalControl.h"
+#include "core/LevelManager.h"
+#include "core/SoundManager.h"
+#include "platform/Animator.h"
+#include "platform/Math.h"
+#include "platform/Singleton.h"
+#include "platform/UiImage.h"
+#include "platform/UiText.h"
+#include "platform/World.h"
 
 namespace orbit {
 
-void UI_Manager::Describe(TypeBuilder<UI_Manager>&) {}
+Ref<UI_Manager> UI_Manager::instance;
+
+void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
+  t.Field("frameCount", &UI_Manager::frameCount)
+      .Field("dt", &UI_Manager::dt)
+      .Field("fps", &UI_Manager::fps)
+      .Field("updateRate", &UI_Manager::updateRate)
+      .Field("fpsText", &UI_Manager::fpsText)
+      .Field("globalControl", &UI_Manager::globalControl)
+      .Field("moneyCountText", &UI_Manager::moneyCountText)
+      .Field("soundManager", &UI_Manager::soundManager)
+      .Field("settingsUIHolder", &UI_Manager::settingsUIHolder)
+      .Field("languageWindow", &UI_Manager::languageWindow)
+      .Field("deleteUIHolder", &UI_Manager::deleteUIHolder)
+      .Field("stars", &UI_Manager::stars)
+      .Field("okButton", &UI_Manager::okButton)
+      .Field("rateUIHolder", &UI_Manager::rateUIHolder)
+      .Field("badRateUIHolder", &UI_Manager::badRateUIHolder)
+      .Field("levelUpUIHolder", &UI_Manager::levelUpUIHolder)
+      .Field("soonUIHolder", &UI_Manager::soonUIHolder)
+      .Field("settingsUIAnim", &UI_Manager::settingsUIAnim)
+      .Field("deleteUIAnim", &UI_Manager::deleteUIAnim)
+      .Field("rateUIAnim", &UI_Manager::rateUIAnim)
+      .Field("badRateUIAnim", &UI_Manager::badRateUIAnim)
+      .Field("levelUpUIAnim", &UI_Manager::levelUpUIAnim)
+      .Field("soonUIAnim", &UI_Manager::soonUIAnim)
+      .Field("icon_pop_up", &UI_Manager::icon_pop_up)
+      .Field("soundText", &UI_Manager::soundText)
+      .Field("musicText", &UI_Manager::musicText)
+      .Field("levelUpNumText", &UI_Manager::levelUpNumText)
+      .Field("levelUpNumBarText", &UI_Manager::levelUpNumBarText)
+      .Field("levelUpMoneyText", &UI_Manager::levelUpMoneyText)
+      .Field("musicButtonImg", &UI_Manager::musicButtonImg)
+      .Field("soundButtonImg", &UI_Manager::soundButtonImg)
+      .Field("brown50", &UI_Manager::brown50)
+      .Field("brown", &UI_Manager::brown)
+      .Field("rateStarNumber", &UI_Manager::rateStarNumber)
+      .Field("levelUpMoneyAmount", &UI_Manager::levelUpMoneyAmount)
+      .Field("testEnd", &UI_Manager::testEnd)
+      .Field("MaxValue", &UI_Manager::MaxValue)
+      .Field("fillImage", &UI_Manager::fillImage)
+      .Field("progressText", &UI_Manager::progressText)
+      .Field("fillAmount", &UI_Manager::fillAmount)
+      .Field("levelManager", &UI_Manager::levelManager)
+      .Field("rightSide", &UI_Manager::rightSide)
+      .Field("progressBar", &UI_Manager::progressBar)
+      .Computed("coinsNotShown", [](const UI_Manager& m) { return Json(m.coinsNotShown_); })
+      .Method("UpdateProgressBar", &UI_Manager::UpdateProgressBar)
+      .Method("ShowRateUI", &UI_Manager::ShowRateUI)
+      .Method("FPS", &UI_Manager::FPS);
+}
 ORBIT_REGISTER(UI_Manager);
+
+namespace {
+int SaturatingAdd(int a, int b) {
+  const int64_t s = int64_t(a) + int64_t(b);
+  return int(std::clamp<int64_t>(s, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+}  // namespace
+
+void UI_Manager::Awake() { ClaimLevelInstance(*this, instance); }
+
+GlobalControl* UI_Manager::Control() {
+  if (!globalControl) globalControl = GlobalControl::instance;
+  return globalControl.Get();
+}
+
+void UI_Manager::Start() {
+  globalControl = GlobalControl::instance;
+  soundManager = SoundManager::instance;
+  levelManager = LevelManager::instance;
+  if (LevelManager* lm = levelManager.Get(); lm && lm->isCreative) {
+    if (rightSide) rightSide->SetActive(false);
+    if (progressBar) progressBar->SetActive(false);
+  }
+  icon_pop_up = Animator::StringToHash("Icon_pop_up");
+  UpdateProgressBar();
+  ActivateAudioButtons();
+}
+
+int UI_Manager::ShownCoins() const {
+  const GlobalControl* gc = globalControl.Get();
+  if (!gc) gc = GlobalControl::instance.Get();
+  if (!gc) return 0;
+  const int64_t shown = int64_t(gc->coins) - coinsNotShown_;
+  // Coins spent before the count-up showed them would otherwise dip the text below zero for a moment.
+  const int64_t floor = std::min<int64_t>(gc->coins, 0);
+  return int(std::clamp<int64_t>(shown, floor, std::numeric_limits<int>::max()));
+}
+
+void UI_Manager::Update() {
+  UiText* text = moneyCountText.Get();
+  if (!text) return;
+  char buf[16];
+  auto res = std::to_chars(buf, buf + sizeof buf, ShownCoins());
+  text->SetText(std::string_view(buf, size_t(res.ptr - buf)));
+}
+
+Coroutine UI_Manager::LerpCoins(int currentAmount, int amountToAdd, float duration) {
+  if (GlobalControl* gc = Control()) gc->coins = SaturatingAdd(gc->coins, amountToAdd);
+  return CountUp(world(), Ref<UI_Manager>(this), currentAmount, amountToAdd, duration);
+}
+
+Coroutine UI_Manager::CountUp(World& world, Ref<UI_Manager> hud, int currentAmount, int amountToAdd,
+                              float duration) {
+  // Holds back from the text what the count has not reached; gives it back however the sequence ends.
+  struct Held {
+    Ref<UI_Manager> hud;
+    int64_t amount = 0;
+    void Set(int64_t v) {
+      if (UI_Manager* h = hud.Get()) h->coinsNotShown_ += v - amount;
+      amount = v;
+    }
+    ~Held() { Set(0); }
+  } held{hud};
+  const int target = SaturatingAdd(currentAmount, amountToAdd);
+  float elapsed = 0;
+  while (elapsed < duration) {
+    const float t = std::clamp(elapsed / duration, 0.0f, 1.0f);
+    const float v = float(currentAmount) + float(int64_t(target) - currentAmount) * t;
+    held.Set(int64_t(target) - Math::RoundToInt(v));
+    elapsed += world.DeltaTime();
+    co_await NextFrame{};
+  }
+}
+
+void UI_Manager::UpdateProgressBar() {
+  const LevelManager* lm = levelManager ? levelManager.Get() : LevelManager::instance.Get();
+  const GlobalControl* gc = Control();
+  const int maximum = lm ? lm->maxObjectToUnlock : 0;
+  const int unlocked = gc ? gc->unlockedObjects : 0;
+  MaxValue = float(maximum);
+  Value(float(unlocked));
+  if (UiText* text = progressText.Get()) {
+    char buf[32];
+    char* p = std::to_chars(buf, buf + 12, unlocked).ptr;
+    *p++ = '/';
+    p = std::to_chars(p, buf + sizeof buf, maximum).ptr;
+    text->SetText(std::string_view(buf, size_t(p - buf)));
+  }
+  // With no places to unlock the ratio is not finite: the bar shows full once anything counts, else empty.
+  if (!std::isfinite(fillAmount)) fillAmount = unlocked > 0 ? 1.0f : 0.0f;
+  if (UiImage* img = fillImage.Get(); img && fillAmount != img->fillAmount()) img->SetFillAmount(fillAmount);
+}
+
+void UI_Manager::ShowRateUI() {}
+
+void UI_Manager::Value(float value) { fillAmount = Map(value, 0, MaxValue, 0, 1); }
+
+float UI_Manager::Map(float value, float inMin, float inMax, float outMin, float outMax) {
+  return (value - inMin) * (outMax - outMin) / (inMax - inMin) + outMin;
+}
+
+void UI_Manager::FPS() {
+  frameCount += 1;
+  dt += double(world().time().deltaTime);
+  if (updateRate <= 0) return;
+  if (dt > 1.0 / double(updateRate)) {
+    fps = double(frameCount) / dt;
+    dt -= 1.0 / double(updateRate);
+    frameCount = 0;
+    if (UiText* text = fpsText.Get()) {
+      // The "00" pattern rounds halves away from zero and pads to two digits.
+      char buf[40];
+      const long long whole = std::llround(std::clamp(fps, 0.0, 1e15));
+      char* p = buf;
+      if (whole < 10) *p++ = '0';
+      p = std::to_chars(p, buf + 30, whole).ptr;
+      for (char c : std::string_view(" FPS")) *p++ = c;
+      text->SetText(std::string_view(buf, size_t(p - buf)));
+    }
+  }
+}
+
+// The audio toggles belong to the settings dialog, which is not in the game yet.
+void UI_Manager::ActivateAudioButtons() {}
 
 }  // namespace orbit

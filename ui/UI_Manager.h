@@ -1,12 +1,119 @@
-// The level's HUD (placeholder: filled in later).
+// The level's HUD: the coin balance and its count-up, the progress bar, the frame-rate readout and the dialog groups.
 #pragma once
+#include <cstdint>
+
 #include "platform/Behaviour.h"
+#include "platform/Color32.h"
+#include "platform/Coroutine.h"
+#include "platform/Ref.h"
 #include "platform/Types.h"
 
 namespace orbit {
 
+class Animator;
+class GlobalControl;
+class LevelManager;
+class SoundManager;
+class UiImage;
+class UiText;
+
 class UI_Manager : public Behaviour {
   ORBIT_TYPE(UI_Manager)
+  static Ref<UI_Manager> instance;
+
+private:
+  int frameCount = 0;
+  double dt = 0;
+  double fps = 0;
+  float updateRate = 4;  ///< Readouts per second of FPS.
+
+public:
+  Ref<UiText> fpsText;
+
+private:
+  Ref<GlobalControl> globalControl;
+
+public:
+  Ref<UiText> moneyCountText;
+
+private:
+  Ref<SoundManager> soundManager;
+
+public:
+  Ref<Object> settingsUIHolder;
+  Ref<Object> languageWindow;
+  Ref<Object> deleteUIHolder;
+  Ref<Object> stars;
+  Ref<Object> okButton;
+  Ref<Object> rateUIHolder;
+  Ref<Object> badRateUIHolder;
+  Ref<Object> levelUpUIHolder;
+  Ref<Object> soonUIHolder;
+  Ref<Animator> settingsUIAnim;
+  Ref<Animator> deleteUIAnim;
+  Ref<Animator> rateUIAnim;
+  Ref<Animator> badRateUIAnim;
+  Ref<Animator> levelUpUIAnim;
+  Ref<Animator> soonUIAnim;
+
+private:
+  int icon_pop_up = 0;
+
+public:
+  Ref<UiText> soundText;
+  Ref<UiText> musicText;
+  Ref<UiText> levelUpNumText;
+  Ref<UiText> levelUpNumBarText;
+  Ref<UiText> levelUpMoneyText;
+  Ref<UiImage> musicButtonImg;
+  Ref<UiImage> soundButtonImg;
+  Color32 brown50{140, 98, 57, 128};  ///< Tint of a toggle that is off.
+  Color32 brown{140, 98, 57, 255};    ///< Tint of a toggle that is on.
+  int rateStarNumber = 0;             ///< Written by the rate dialog's stars.
+  int levelUpMoneyAmount = 0;
+  bool testEnd = false;  ///< Set by the level upgrade pad: confirming the level-up then opens the coming-soon dialog.
+
+private:
+  float MaxValue = 0;
+
+public:
+  Ref<UiImage> fillImage;
+  Ref<UiText> progressText;
+
+private:
+  float fillAmount = 0;
+  Ref<LevelManager> levelManager;
+
+public:
+  Ref<Object> rightSide;    ///< Hidden in creative mode.
+  Ref<Object> progressBar;  ///< Hidden in creative mode.
+
+  void Awake() override;
+  void Start() override;
+  void Update() override;
+
+  // Credits amountToAdd coins to the balance at once and returns the sequence that counts the shown number up from
+  // currentAmount over duration seconds. The balance never waits for the sequence, so other writers, a second
+  // count-up and a host that stops early all leave it exact; only the coin text lags while a count-up runs.
+  Coroutine LerpCoins(int currentAmount, int amountToAdd, float duration);
+  void UpdateProgressBar();
+  // Asks the rate question once; the rate dialog is not in the game yet, so nothing is asked and "rated" stays as is.
+  void ShowRateUI();
+
+  // The number the coin text shows: the balance less what running count-ups have not shown yet.
+  int ShownCoins() const;
+  // Coins credited by running count-ups that the coin text does not show yet.
+  int64_t coinsNotShown() const { return coinsNotShown_; }
+
+private:
+  void Value(float value);
+  static float Map(float value, float inMin, float inMax, float outMin, float outMax);
+  void FPS();
+  void ActivateAudioButtons();
+  static Coroutine CountUp(World& world, Ref<UI_Manager> hud, int currentAmount, int amountToAdd, float duration);
+  GlobalControl* Control();
+
+  int64_t coinsNotShown_ = 0;
 };
 
 }  // namespace orbit
