@@ -220,7 +220,8 @@ bool Renderer::Init(std::string* error) {
 
     meshes_.clear();
     const char* names[BuiltinMesh::count] = {"box", "cylinder", "sphere", "capsule", "plane", "cone"};
-    MeshData builtins[BuiltinMesh::count] = {BuildBox(), BuildCylinder(), BuildSphere(), BuildCapsule(), BuildPlane(), BuildCone()};
+    // Coarse enough for a software rasteriser, which shades vertices on the calling thread; smooth normals hide the facets.
+    MeshData builtins[BuiltinMesh::count] = {BuildBox(), BuildCylinder(16), BuildSphere(16, 10), BuildCapsule(16, 4), BuildPlane(), BuildCone(16)};
     for (MeshId id = 0; id < BuiltinMesh::count; ++id) meshes_.push_back({names[id], std::move(builtins[id]), 0, 0});
     UploadMeshes();
 

@@ -1,0 +1,160 @@
+// Cost of presenting the first level through the scene adapter: walking the world, batching, submitting.
+#include "render/GlTestContext.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "app/SceneRenderer.h"
+#include "platform/Files.h"
+#include "platform/World.h"
+
+namespace {
+
+using orbit::Json;
+
+/// A 1280 x 720 target, so rasterizing costs what a real frame would.
+class SceneTarget {
+public:
+  explicit SceneTarget(glm::ivec2 size) : size_(size) {
+    glGenFramebuffers(1, &framebuffer_);
+    glGenRenderbuffers(2, renderbuffers_);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
+    ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  }
+  ~SceneTarget() {
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &framebuffer_);
+    glDeleteRenderbuffers(2, renderbuffers_);
+  }
+  bool Ok() const { return ok_; }
+  glm::ivec2 Size() const { return size_; }
+
+private:
+  glm::ivec2 size_;
+  GLuint framebuffer_ = 0, renderbuffers_[2] = {0, 0};
+  bool ok_ = false;
+};
+
+// Copies leave navigation out (the mesh has one tile for one level) and point their poses at their own parts.
+void Adapt(Json& o, const std::string& prefix) {
+  if (auto b = o.find("behaviours"); b != o.end()) {
+    Json kept = Json::array();
+    for (Json& beh : *b) {
+      if (beh["type"] == "NavSurface") continue;
+      if (auto f = beh.find("fields"); f != beh.end())
+        if (auto poses = f->find("poses"); poses != f->end())
+          for (Json& p : *poses) p["target"] = prefix + p["target"].get<std::string>();
+      kept.push_back(beh);
+    }
+    o["behaviours"] = kept;
+  }
+  if (auto c = o.find("children"); c != o.end())
+    for (Json& child : *c) Adapt(child, prefix);
+}
+
+// What the level will hold once every place is built: stations, guests, staff, piles, tags and bars.
+const std::pair<const char*, int> kFullLevel[] = {
+    {"Look_Desk", 3},       {"Look_Pod", 12},     {"Look_O2Pod", 3},       {"Look_Guest", 14},
+    {"Look_Receptionist", 3}, {"Look_Cleaner", 3}, {"Look_Loader", 2},     {"Look_MoneyPack", 40},
+    {"Look_PlaceMarker", 8}, {"Look_JobBar", 6},   {"Look_UpgradePad", 3}};
+
+// The shipped level once, plus copies of the station beside it; `furnished` adds the looks of a built level to
+// every copy. The camera is the level's own, over the player.
+std::unique_ptr<orbit::World> MakeLevel(int copies, bool furnished) {
+  auto world = std::make_unique<orbit::World>();
+  const std::string dir = std::string(ORBIT_ASSET_DIR) + "/scenes/Level_1/station.json";
+  const auto text = orbit::Files::ReadAllText(dir);
+  if (!text) return nullptr;
+  const Json station = Json::parse(*text);
+  Json objects = Json::array();
+  for (int c = 0; c < copies; ++c) {
+    const std::string name = "Copy_" + std::to_string(c);
+    Json root = {{"name", name}, {"position", {(c % 4) * 44.0 - 66.0, 0.0, (c / 4) * 34.0 + 34.0}}, {"children", Json::array()}};
+    if (c == 0) root["position"] = {0.0, 0.0, 0.0};
+    if (c > 0)
+      for (Json o : station["objects"]) {
+        Adapt(o, name + "/");
+        root["children"].push_back(o);
+      }
+    if (furnished) {
+      int n = 0;
+      for (auto [look, count] : kFullLevel)
+        for (const Json& t : station["templates"])
+          if (t["name"] == look)
+            for (int i = 0; i < count; ++i, ++n) {
+              Json o = t;
+              o["name"] = std::string(look) + "_" + std::to_string(i);
+              o["position"] = {-16.0 + (n % 14) * 2.5, 0.0, -12.0 + (n / 14) * 3.0};
+              Adapt(o, name + "/" + o["name"].get<std::string>() + "/");
+              root["children"].push_back(o);
+            }
+    }
+    objects.push_back(root);
+  }
+  Json scene = {{"include", {"Level_1/core", "Level_1/player", "Level_1/station"}}, {"objects", objects}};
+  world->RegisterSceneSource("Bench", scene.dump());
+  world->LoadSceneNow("Bench");
+  world->Step(2);
+  return world;
+}
+
+void SceneFrame(benchmark::State& state, bool submit) {
+  auto& context = orbit::gl::testing::GlTestContext::Get();
+  if (!context.Ok()) {
+    state.SkipWithError(("no GL context:" + context.error).c_str());
+    return;
+  }
+  SceneTarget target({1280, 720});
+  if (!target.Ok()) {
+    state.SkipWithError("framebuffer incomplete");
+    return;
+  }
+  std::unique_ptr<orbit::World> world = MakeLevel(int(state.range(0)), state.range(1) != 0);
+  if (!world) {
+    state.SkipWithError("the level's station fragment cannot be read");
+    return;
+  }
+  orbit::SceneRenderer scene(context.renderer, context.ui);
+  // The first frames compile llvmpipe's shader variants; keep that out of the figures.
+  for (int i = 0; i < 3; ++i) {
+    scene.Render(*world, target.Size(), 1.0f);
+    glFinish();
+  }
+  for (auto _ : state) {
+    if (submit) {
+      scene.Render(*world, target.Size(), 1.0f);
+      // The rasterizer's time is the driver's, not ours.
+      state.PauseTiming();
+      glFinish();
+      state.ResumeTiming();
+    } else {
+      scene.Collect(*world);
+      benchmark::DoNotOptimize(scene.instances().data());
+    }
+  }
+  const orbit::SceneFrameStats& s = scene.stats();
+  state.counters["objects"] = double(world->objectCount());
+  state.counters["instances"] = double(scene.instances().size());
+  state.counters["drawCalls"] = s.drawCalls;
+  state.counters["triangles"] = double(s.triangles);
+  state.counters["worldCanvases"] = s.worldCanvases;
+}
+
+// The adapter's own share: walking the objects into instances and canvases.
+void BM_SceneCollect(benchmark::State& state) { SceneFrame(state, false); }
+// Collecting plus batching, uploading and issuing the calls of the scene and the interface.
+void BM_SceneSubmit(benchmark::State& state) { SceneFrame(state, true); }
+
+// Args: copies of the level, furnished (0: the level as it stands; 1: with the looks of a built level).
+BENCHMARK(BM_SceneCollect)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneSubmit)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
