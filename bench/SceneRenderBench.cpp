@@ -66,12 +66,11 @@ const std::pair<const char*, int> kFullLevel[] = {
     {"Look_Receptionist", 3}, {"Look_Cleaner", 3}, {"Look_Loader", 2},     {"Look_MoneyPack", 40},
     {"Look_PlaceMarker", 8}, {"Look_JobBar", 6},   {"Look_UpgradePad", 3}};
 
-// The shipped level once, plus copies of the station beside it; `furnished` adds the looks of a built level to
+// The shipped level (every fragment it includes) once, plus copies of the station beside it; `furnished` adds the looks of a built level to
 // every copy. The camera is the level's own, over the player.
 std::unique_ptr<orbit::World> MakeLevel(int copies, bool furnished) {
   auto world = std::make_unique<orbit::World>();
-  const std::string dir = std::string(ORBIT_ASSET_DIR) + "/scenes/Level_1/station.json";
-  const auto text = orbit::Files::ReadAllText(dir);
+  const auto text = orbit::Files::ReadAllText(std::string(ORBIT_ASSET_DIR) + "/scenes/Level_1/station.json");
   if (!text) return nullptr;
   const Json station = Json::parse(*text);
   Json objects = Json::array();
@@ -99,7 +98,9 @@ std::unique_ptr<orbit::World> MakeLevel(int copies, bool furnished) {
     }
     objects.push_back(root);
   }
-  Json scene = {{"include", {"Level_1/core", "Level_1/player", "Level_1/station"}}, {"objects", objects}};
+  const auto level = orbit::Files::ReadAllText(std::string(ORBIT_ASSET_DIR) + "/scenes/Level_1.json");
+  if (!level) return nullptr;
+  Json scene = {{"include", Json::parse(*level)["include"]}, {"objects", objects}};
   world->RegisterSceneSource("Bench", scene.dump());
   world->LoadSceneNow("Bench");
   world->Step(2);

@@ -72,7 +72,8 @@ void main() {
     // One triangle that covers the screen.
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
     v_ndc = p * 2.0 - 1.0;
-    gl_Position = vec4(v_ndc, 0.0, 1.0);
+    // On the far plane: drawn after the opaque meshes, it shades only the pixels they left empty.
+    gl_Position = vec4(v_ndc, 1.0, 1.0);
 }
 )";
 
@@ -405,27 +406,6 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     glClearColor(env.spaceBottom.x, env.spaceBottom.y, env.spaceBottom.z, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 
-    if (env.drawSky) {
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(skyProgram_.Id());
-        const glm::mat4 invSky = glm::inverse(projection * glm::mat4(glm::mat3(view)));
-        glUniformMatrix4fv(skyUniforms_.invViewProj, 1, GL_FALSE, glm::value_ptr(invSky));
-        glUniform3fv(skyUniforms_.spaceTop, 1, glm::value_ptr(env.spaceTop));
-        glUniform3fv(skyUniforms_.spaceBottom, 1, glm::value_ptr(env.spaceBottom));
-        glUniform3fv(skyUniforms_.nebula, 1, glm::value_ptr(env.nebula));
-        glUniform1f(skyUniforms_.time, timeSeconds);
-        glUniform1f(skyUniforms_.starDensity, env.starDensity);
-        const float pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
-        glUniform1f(skyUniforms_.pixelAngle, pixelAngle);
-        glBindVertexArray(skyVao_);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
-        ++stats_.drawCalls;
-        stats_.triangles += 1;
-    }
-
     BuildBatches(camera, instances);
     glBindVertexArray(meshVao_);
     if (!staging_.empty()) Stream(instanceBuffer_, instanceCapacity_, staging_.data(), staging_.size() * sizeof(GpuInstance));
@@ -450,6 +430,32 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     DrawBuckets(opaqueBuckets_);
+
+    if (env.drawSky) {
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glUseProgram(skyProgram_.Id());
+        const glm::mat4 invSky = glm::inverse(projection * glm::mat4(glm::mat3(view)));
+        glUniformMatrix4fv(skyUniforms_.invViewProj, 1, GL_FALSE, glm::value_ptr(invSky));
+        glUniform3fv(skyUniforms_.spaceTop, 1, glm::value_ptr(env.spaceTop));
+        glUniform3fv(skyUniforms_.spaceBottom, 1, glm::value_ptr(env.spaceBottom));
+        glUniform3fv(skyUniforms_.nebula, 1, glm::value_ptr(env.nebula));
+        glUniform1f(skyUniforms_.time, timeSeconds);
+        glUniform1f(skyUniforms_.starDensity, env.starDensity);
+        const float pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
+        glUniform1f(skyUniforms_.pixelAngle, pixelAngle);
+        glBindVertexArray(skyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        stats_.triangles += 1;
+        glDepthFunc(GL_LESS);
+        glEnable(GL_CULL_FACE);
+        glUseProgram(meshProgram_.Id());
+        glBindVertexArray(meshVao_);
+    }
 
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);

@@ -94,8 +94,9 @@ public:
     };
     MeshId RegisterComposite(std::string name, std::span<const Part> parts);
 
-    /// Draws the sky, then one instanced call per mesh for the opaque instances, one call for
-    /// all blob shadows, then one call per mesh for the transparent ones, far to near.
+    /// Draws one instanced call per mesh for the opaque instances, the sky where they left the
+    /// picture empty, one call for all blob shadows, then one call per mesh for the transparent
+    /// ones, far to near.
     /// Instances with an unknown mesh are skipped.
     void Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds = 0.0f);
     const Stats& LastStats() const { return stats_; }
