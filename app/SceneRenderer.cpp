@@ -180,6 +180,7 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, gl
         g.cornerRadius = img->cornerRadius * scale;
         g.fillMethod = ToGl(img->fillMethod);
         g.fillAmount = img->fillAmount();
+        g.flipX = img->fillMethod == FillMethod::radial360 && !img->fillClockwise;
         ui_.DrawImage(g);
       } else if (type == typeid(UiText)) {
         DrawText(*static_cast<const UiText*>(b), topLeft, size, scale);

@@ -143,17 +143,30 @@ TEST_F(SceneRendererTest, ScreenCanvasDrawsPanelsFillsAndTextWhereTheyAreLaidOut
        {"name": "Label", "behaviours": [
           {"type": "UiRect", "fields": {"anchor": [0.5, 1], "pivot": [0.5, 1], "anchoredPosition": [0, -10], "size": [300, 60]}},
           {"type": "UiText", "fields": {"text": "Orbit Inn", "fontSize": 40, "color": "#ffff00", "bold": true}}]},
+       {"name": "Clockwise", "behaviours": [
+          {"type": "UiRect", "fields": {"anchor": [0, 0.5], "pivot": [0, 0.5], "anchoredPosition": [20, 0], "size": [80, 80]}},
+          {"type": "UiImage", "fields": {"sprite": "circle", "color": "#20ff20", "fillMethod": "radial360"}}]},
+       {"name": "Anticlockwise", "behaviours": [
+          {"type": "UiRect", "fields": {"anchor": [0, 0.5], "pivot": [0, 0.5], "anchoredPosition": [120, 0], "size": [80, 80]}},
+          {"type": "UiImage", "fields": {"sprite": "circle", "color": "#20ff20", "fillMethod": "radial360", "fillClockwise": false}}]},
        {"name": "Hidden", "active": false, "behaviours": [
           {"type": "UiRect", "fields": {"stretch": true}}, {"type": "UiImage", "fields": {"color": "#ff00ff"}}]}]}
   )"));
   ASSERT_EQ(viewport, glm::ivec2(GlTestContext::kSize));
   Get<UiImage>("Hud/Bar")->SetFillAmount(0.5f);
+  Get<UiImage>("Hud/Clockwise")->SetFillAmount(0.25f);
+  Get<UiImage>("Hud/Anticlockwise")->SetFillAmount(0.25f);
   const gl::Image image = Draw(1);
   EXPECT_TRUE(Bluish(MeanAround(image, {70, 30})));
   EXPECT_FALSE(Bluish(MeanAround(image, {200, 30})));
   EXPECT_TRUE(Greenish(MeanAround(image, {240, 25}))) << "the filled left half";
   EXPECT_FALSE(Greenish(MeanAround(image, {340, 25}))) << "the empty right half";
   EXPECT_FALSE(Magentaish(MeanAround(image, {200, 120}))) << "an inactive widget is drawn";
+  // A quarter from twelve o'clock: the upper right quarter clockwise, the upper left one the other way.
+  EXPECT_TRUE(Greenish(MeanAround(image, {75, 105})));
+  EXPECT_FALSE(Greenish(MeanAround(image, {45, 105})));
+  EXPECT_TRUE(Greenish(MeanAround(image, {145, 105})));
+  EXPECT_FALSE(Greenish(MeanAround(image, {175, 105})));
   int n = 0;
   const glm::vec2 text = Centroid(image, Yellowish, &n);
   EXPECT_GT(n, 200) << "the label has no glyphs";

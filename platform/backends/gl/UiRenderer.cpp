@@ -193,7 +193,10 @@ void UiRenderer::DrawImage(const UiImage& image) {
     const glm::vec2 topLeft = image.position * scale_;
     const glm::vec2 size = image.size * scale_;
     const glm::vec4 shape{size, image.cornerRadius * scale_, glm::clamp(image.fillAmount, 0.0f, 1.0f)};
-    Quad(topLeft, topLeft + size, uv, image.color, shape, sprite ? 1.0f : 0.0f, fill);
+    // Swapping the x of the corners mirrors where the quad's own coordinates run; the interface draws both faces.
+    const glm::vec2 a = image.flipX ? glm::vec2(topLeft.x + size.x, topLeft.y) : topLeft;
+    const glm::vec2 b = image.flipX ? glm::vec2(topLeft.x, topLeft.y + size.y) : topLeft + size;
+    Quad(a, b, uv, image.color, shape, sprite ? 1.0f : 0.0f, fill);
 }
 
 void UiRenderer::DrawText(std::string_view utf8, glm::vec2 position, float size, glm::vec4 color, TextAlign align, FontStyle style) {

@@ -30,6 +30,7 @@ struct UiImage {
     float cornerRadius = 0.0f;    ///< Rounds the corners of whatever is drawn.
     FillMethod fillMethod = FillMethod::none;
     float fillAmount = 1.0f;      ///< [Limit: 0..1]
+    bool flipX = false;           ///< Mirrored left to right: a radial fill then runs anticlockwise.
 };
 
 struct UiStats {
