@@ -45,6 +45,10 @@ SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : rende
       for (int a = 0; a < 3; ++a) meshScale_[i][a] = extent[a] > 1e-6f ? 1.0f / extent[a] : 1.0f;
     }
   }
+  // Floors face the light squarely under a high camera; these values keep them from washing out.
+  renderer_.environment.lightColor = {0.8f, 0.76f, 0.7f};
+  renderer_.environment.skyAmbient = {0.36f, 0.39f, 0.5f};
+  renderer_.environment.groundAmbient = {0.16f, 0.14f, 0.19f};
   instances_.reserve(1024);
   screenCanvases_.reserve(16);
   worldCanvases_.reserve(64);
