@@ -4,6 +4,7 @@
 #include "WorldFixture.h"
 #include "app/SceneRenderer.h"
 #include "platform/Animator.h"
+#include "platform/Shape.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "render/RenderFixture.h"
@@ -216,6 +217,23 @@ TEST_F(SceneRendererTest, JoystickAndReadoutDrawOverEverythingAtTheirWindowPlace
   EXPECT_TRUE(Reddish(MeanAround(image, {300, 150})));
   EXPECT_FALSE(Reddish(MeanAround(image, {20, 18}))) << "no readout panel";
   EXPECT_EQ(scene->stats().drawCalls, 3) << "the sky, the floor, the interface";
+}
+
+TEST_F(SceneRendererTest, TheFirstLevelShowsThePlayerOnTheFloorInAFewDrawCalls) {
+  world().LoadSceneNow("Level_1");
+  RunFor(1);
+  const gl::Image image = Draw();
+  ASSERT_TRUE(scene->hasCamera());
+  Object* torso = Find("Player/Body/Torso");
+  ASSERT_NE(torso, nullptr);
+  const glm::vec3 want = glm::vec3(torso->GetComponent<Shape>()->color) * 255.0f;
+  const glm::vec3 seen = MeanAround(image, At(torso->transform().position()));
+  // Lit, so not the exact colour: the same hue, well away from the dark sky.
+  EXPECT_LT(glm::distance(glm::normalize(seen), glm::normalize(want)), 0.15f);
+  EXPECT_GT(seen.x + seen.y + seen.z, 150.0f);
+  // Instancing: one call per mesh and pass, whatever the number of objects.
+  EXPECT_GT(scene->instances().size(), 200u);
+  EXPECT_LE(scene->stats().drawCalls, 24);
 }
 
 }  // namespace
