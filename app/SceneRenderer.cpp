@@ -39,9 +39,10 @@ int Row(TextAlignment a) { return int(a) / 3; }
 SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : renderer_(renderer), ui_(ui) {
   // A shape's size is its full extent; the built-ins are not all unit-sized (the capsule is half as wide as tall).
   for (int i = 0; i < 5; ++i) {
-    meshScale_[i] = glm::vec3(1);
+    meshScale_[i] = meshExtent_[i] = glm::vec3(1);
     if (const gl::MeshData* mesh = renderer_.Mesh(gl::MeshId(i))) {
       const glm::vec3 extent = mesh->boundsMax - mesh->boundsMin;
+      meshExtent_[i] = extent;
       for (int a = 0; a < 3; ++a) meshScale_[i][a] = extent[a] > 1e-6f ? 1.0f / extent[a] : 1.0f;
     }
   }
@@ -64,8 +65,9 @@ gl::Camera SceneRenderer::CameraOf(const Camera& camera) {
   return c;
 }
 
-void SceneRenderer::Collect(World& world) {
+void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   instances_.clear();
+  culled_ = 0;
   screenCanvases_.clear();
   worldCanvases_.clear();
   ++frame_;
@@ -73,6 +75,14 @@ void SceneRenderer::Collect(World& world) {
   Camera* cam = Camera::Main(world);
   hasCamera_ = cam != nullptr;
   camera_ = cam ? CameraOf(*cam) : gl::Camera{};
+  // Rows of the clip transform give the view volume's planes (Gribb and Hartmann).
+  const float aspect = viewport.y > 0 ? float(viewport.x) / float(viewport.y) : 1.0f;
+  const glm::mat4 clip = glm::transpose(gl::Renderer::ProjectionMatrix(camera_, aspect) * gl::Renderer::ViewMatrix(camera_));
+  for (int i = 0; i < 3; ++i) {
+    frustum_[2 * i] = clip[3] + clip[i];
+    frustum_[2 * i + 1] = clip[3] - clip[i];
+  }
+  for (glm::vec4& p : frustum_) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
 
   for (Object* root : world.roots()) Walk(*root, glm::mat4(1));
 
@@ -113,6 +123,18 @@ void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
     gl::Instance inst;
     inst.mesh = gl::MeshId(mesh);
     inst.model = glm::scale(glm::translate(m, s->offset), s->size * meshScale_[mesh]);
+    // A sphere around the mesh's box (wider for a caster, whose blob spreads round its footprint).
+    const glm::vec3 e = meshExtent_[mesh] * 0.5f;
+    float radius = glm::length(glm::vec3(inst.model[0])) * e.x + glm::length(glm::vec3(inst.model[1])) * e.y +
+                   glm::length(glm::vec3(inst.model[2])) * e.z;
+    if (s->shadow) radius *= 1.5f;
+    const glm::vec3 centre(inst.model[3]);
+    bool outside = false;
+    for (const glm::vec4& p : frustum_) outside = outside || glm::dot(glm::vec3(p), centre) + p.w < -radius;
+    if (outside) {
+      ++culled_;
+      continue;
+    }
     inst.color = s->color;
     inst.castShadow = s->shadow;
     inst.emissive = s->emissive ? 1.0f : 0.0f;
@@ -126,7 +148,7 @@ void SceneRenderer::DrawScene(glm::ivec2 viewport, float timeSeconds) {
 }
 
 void SceneRenderer::Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay) {
-  Collect(world);
+  Collect(world, viewport);
   DrawScene(viewport, time_);
   DrawInterface(viewport, pixelScale, overlay);
 }
@@ -164,6 +186,7 @@ void SceneRenderer::DrawInterface(glm::ivec2 viewport, float pixelScale, const S
   stats_.instances = s.instances;
   stats_.triangles = s.triangles;
   stats_.uiQuads = ui_.LastStats().quads;
+  stats_.culled = culled_;
 }
 
 void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize) {

@@ -34,6 +34,7 @@ struct SceneFrameStats {
   int64_t triangles = 0;
   int uiQuads = 0;
   int worldCanvases = 0;   ///< Drawn this frame (in front of the camera).
+  int culled = 0;          ///< Shapes left out as outside the view.
 };
 
 // Knows nothing of the game: it reads Shape, Camera, Canvas and the widgets, and nothing else. Both renderers must
@@ -45,8 +46,9 @@ public:
   // Draws one frame into the bound framebuffer of `viewport` pixels; `pixelScale` is pixels per window unit.
   void Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay = {});
 
-  // The parts of Render, for benchmarks and tests.
-  void Collect(World& world);
+  // The parts of Render, for benchmarks and tests. Shapes wholly outside the view of a `viewport`-sized picture
+  // are left out.
+  void Collect(World& world, glm::ivec2 viewport);
   void DrawScene(glm::ivec2 viewport, float timeSeconds);
   void DrawInterface(glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay);
 
@@ -84,6 +86,9 @@ private:
   gl::Renderer& renderer_;
   gl::UiRenderer& ui_;
   glm::vec3 meshScale_[5];  ///< Per ShapeMesh: divides a shape's size into the built-in mesh's scale.
+  glm::vec3 meshExtent_[5];  ///< Per ShapeMesh: the built-in mesh's full size.
+  glm::vec4 frustum_[6];    ///< Planes of the camera's view volume, normals inward.
+  int culled_ = 0;
   std::vector<gl::Instance> instances_;
   std::vector<CanvasEntry> screenCanvases_, worldCanvases_;
   std::unordered_map<const UiText*, WrapEntry> wraps_;

@@ -137,7 +137,7 @@ void SceneFrame(benchmark::State& state, bool submit) {
       glFinish();
       state.ResumeTiming();
     } else {
-      scene.Collect(*world);
+      scene.Collect(*world, target.Size());
       benchmark::DoNotOptimize(scene.instances().data());
     }
   }
@@ -147,6 +147,7 @@ void SceneFrame(benchmark::State& state, bool submit) {
   state.counters["drawCalls"] = s.drawCalls;
   state.counters["triangles"] = double(s.triangles);
   state.counters["worldCanvases"] = s.worldCanvases;
+  state.counters["culled"] = s.culled;
 }
 
 // The adapter's own share: walking the objects into instances and canvases.

@@ -60,7 +60,7 @@ protected:
   std::unique_ptr<SceneRenderer> scene;
 };
 
-TEST_F(SceneRendererTest, ShapesShowTheirColoursWhereTheyStandAndHiddenOnesDoNot) {
+TEST_F(SceneRendererTest, ShapesShowTheirColoursWhereTheyStandAndHiddenOrUnseenOnesAreLeftOut) {
   Load(Scene(R"(
     {"name": "Red", "position": [-4, 0.5, 0], "behaviours": [{"type": "Shape", "fields": {"mesh": "box", "color": "#ff2020"}}]},
     {"name": "Green", "position": [4, 0.5, 0], "behaviours": [{"type": "Shape", "fields": {"mesh": "sphere", "size": [1.5, 1.5, 1.5], "color": "#20ff20"}}]},
@@ -68,7 +68,9 @@ TEST_F(SceneRendererTest, ShapesShowTheirColoursWhereTheyStandAndHiddenOnesDoNot
     {"name": "Off", "position": [0, 0.5, -3], "behaviours": [{"type": "Shape", "enabled": false, "fields": {"color": "#ffff00"}}]},
     {"name": "Away", "active": false, "position": [0, 0.5, 0], "behaviours": [{"type": "Shape", "fields": {"color": "#ff00ff"}}]},
     {"name": "Parent", "position": [-4, 0, 3], "scale": [2, 2, 2],
-     "children": [{"name": "Child", "position": [0, 0.25, 0], "behaviours": [{"type": "Shape", "fields": {"size": [0.5, 0.5, 0.5], "color": "#ffff00"}}]}]}
+     "children": [{"name": "Child", "position": [0, 0.25, 0], "behaviours": [{"type": "Shape", "fields": {"size": [0.5, 0.5, 0.5], "color": "#ffff00"}}]}]},
+    {"name": "Edge", "position": [12, 0.5, -3], "behaviours": [{"type": "Shape", "fields": {"size": [6, 1, 1], "color": "#ff2020"}}]},
+    {"name": "Far", "position": [40, 0.5, 0], "behaviours": [{"type": "Shape", "fields": {"color": "#ff2020"}}]}
   )"));
   const gl::Image image = Draw();
   ASSERT_TRUE(scene->hasCamera());
@@ -83,7 +85,11 @@ TEST_F(SceneRendererTest, ShapesShowTheirColoursWhereTheyStandAndHiddenOnesDoNot
   EXPECT_NEAR(glm::distance(yellow, At({-4, 1, 3})), 0, 3);
   const float pixelsPerUnit = glm::distance(At({0, 1, 0}), At({1, 1, 0}));
   EXPECT_NEAR(std::sqrt(float(n)), pixelsPerUnit, pixelsPerUnit * 0.2f);
-  EXPECT_EQ(scene->instances().size(), 4u);
+  // Past the picture's right edge: the far box is left out, the long one reaching in is drawn.
+  ASSERT_GT(At({12, 1, -3}).x, float(viewport.x));
+  EXPECT_TRUE(Reddish(MeanAround(image, At({9.6f, 1, -3}))));
+  EXPECT_EQ(scene->instances().size(), 5u);
+  EXPECT_EQ(scene->stats().culled, 1);
 }
 
 TEST_F(SceneRendererTest, EveryMeshCoversTheFullSizeItIsGiven) {
