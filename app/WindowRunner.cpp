@@ -140,6 +140,8 @@ struct SdlLife {
     InputDevices::ConfigureHints();
     // SIGINT and SIGTERM end the run through the session's own handlers.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Windows: window units become DPI-scaled points, as on macOS and Wayland; the drawable has the pixels.
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_SCALING, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0)
       throw std::runtime_error(std::string("SDL cannot start: ") + SDL_GetError());
   }
