@@ -1,5 +1,6 @@
 // Cost of building and submitting a frame with the GL backend (Mesa llvmpipe in CI).
 #include "render/GlTestContext.h"
+#include "FrameTarget.h"
 
 #include <benchmark/benchmark.h>
 #include <glm/gtc/matrix_transform.hpp>
@@ -12,34 +13,7 @@ namespace {
 
 using namespace orbit::gl;
 
-/// A 1280 x 720 target, so rasterizing costs what a real frame would.
-class FrameTarget {
-public:
-    explicit FrameTarget(glm::ivec2 size) : size_(size) {
-        glGenFramebuffers(1, &framebuffer_);
-        glGenRenderbuffers(2, renderbuffers_);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
-        ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    }
-    ~FrameTarget() {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer_);
-        glDeleteRenderbuffers(2, renderbuffers_);
-    }
-    bool Ok() const { return ok_; }
-    glm::ivec2 Size() const { return size_; }
-
-private:
-    glm::ivec2 size_;
-    GLuint framebuffer_ = 0, renderbuffers_[2] = {0, 0};
-    bool ok_ = false;
-};
+using orbit::bench::FrameTarget;
 
 struct Actor {
     MeshId mesh;

@@ -1,5 +1,6 @@
 // Cost of presenting the first level through the scene adapter: walking the world, batching, submitting.
 #include "render/GlTestContext.h"
+#include "FrameTarget.h"
 
 #include <benchmark/benchmark.h>
 
@@ -14,34 +15,7 @@ namespace {
 
 using orbit::Json;
 
-/// A 1280 x 720 target, so rasterizing costs what a real frame would.
-class SceneTarget {
-public:
-  explicit SceneTarget(glm::ivec2 size) : size_(size) {
-    glGenFramebuffers(1, &framebuffer_);
-    glGenRenderbuffers(2, renderbuffers_);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[0]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers_[1]);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers_[0]);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers_[1]);
-    ok_ = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-  }
-  ~SceneTarget() {
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteFramebuffers(1, &framebuffer_);
-    glDeleteRenderbuffers(2, renderbuffers_);
-  }
-  bool Ok() const { return ok_; }
-  glm::ivec2 Size() const { return size_; }
-
-private:
-  glm::ivec2 size_;
-  GLuint framebuffer_ = 0, renderbuffers_[2] = {0, 0};
-  bool ok_ = false;
-};
+using orbit::bench::FrameTarget;
 
 // Copies leave navigation out (the mesh has one tile for one level) and point their poses at their own parts.
 void Adapt(Json& o, const std::string& prefix) {
@@ -113,7 +87,7 @@ void SceneFrame(benchmark::State& state, bool submit) {
     state.SkipWithError(("no GL context:" + context.error).c_str());
     return;
   }
-  SceneTarget target({1280, 720});
+  FrameTarget target({1280, 720});
   if (!target.Ok()) {
     state.SkipWithError("framebuffer incomplete");
     return;
