@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "SceneJson.h"
 #include "WorldFixture.h"
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
@@ -18,17 +19,6 @@
 #include "ui/UI_Manager.h"
 
 namespace orbit::test {
-
-constexpr double kStep = 0.02;  // frames of exactly one physics step
-
-using Fields = std::map<std::string, std::string>;  // field name -> JSON value
-
-inline std::string FieldsJson(Fields defaults, const Fields& overrides) {
-  for (auto& [k, v] : overrides) defaults[k] = v;
-  std::string s = "{";
-  for (auto& [k, v] : defaults) s += (s.size() > 1 ? ",\"" : "\"") + k + "\":" + v;
-  return s + "}";
-}
 
 struct MoneyLevel {
   int coins = 0;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "SceneJson.h"
 #include "WorldFixture.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
@@ -12,17 +13,6 @@
 #include "player/Projectile.h"
 
 namespace orbit::test {
-
-constexpr double kStep = 0.02;  // frames of exactly one physics step
-
-using Fields = std::map<std::string, std::string>;  // field name -> JSON value
-
-inline std::string FieldsJson(Fields defaults, const Fields& overrides) {
-  for (auto& [k, v] : overrides) defaults[k] = v;
-  std::string s = "{";
-  for (auto& [k, v] : defaults) s += (s.size() > 1 ? ",\"" : "\"") + k + "\":" + v;
-  return s + "}";
-}
 
 // A rig at the origin whose camera looks down at 45 degrees along +z unless turned otherwise.
 inline std::string Rig(const std::string& cameraRotation = "[45,0,0]", const Fields& fields = {}) {
