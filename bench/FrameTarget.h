@@ -1,8 +1,14 @@
 // An offscreen 1280 x 720 colour and depth target for the drawing benchmarks, so rasterising costs what a frame would.
 #pragma once
+#include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <memory>
+#include <string>
+
 #include <glm/glm.hpp>
+
+#include "render/GlTestContext.h"
 
 namespace orbit::bench {
 
@@ -35,5 +41,20 @@ private:
   GLuint framebuffer_ = 0, renderbuffers_[2] = {0, 0};
   bool ok_ = false;
 };
+
+// The GL context and a 1280 x 720 target for one benchmark, or null with the benchmark marked skipped.
+inline std::unique_ptr<FrameTarget> OpenFrameTarget(benchmark::State& state) {
+  auto& context = orbit::gl::testing::GlTestContext::Get();
+  if (!context.Ok()) {
+    state.SkipWithError(("no GL context:" + context.error).c_str());
+    return nullptr;
+  }
+  auto target = std::make_unique<FrameTarget>(glm::ivec2(1280, 720));
+  if (!target->Ok()) {
+    state.SkipWithError("framebuffer incomplete");
+    return nullptr;
+  }
+  return target;
+}
 
 }  // namespace orbit::bench

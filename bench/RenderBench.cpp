@@ -71,16 +71,10 @@ void BuildInstances(const std::vector<Actor>& actors, float time, std::vector<In
 }
 
 void RenderFrame(benchmark::State& state, bool boxesOnly, bool waitForRaster) {
+    auto targetHolder = orbit::bench::OpenFrameTarget(state);
+    if (!targetHolder) return;
+    FrameTarget& target = *targetHolder;
     auto& context = orbit::gl::testing::GlTestContext::Get();
-    if (!context.Ok()) {
-        state.SkipWithError(("no GL context:" + context.error).c_str());
-        return;
-    }
-    FrameTarget target({1280, 720});
-    if (!target.Ok()) {
-        state.SkipWithError("framebuffer incomplete");
-        return;
-    }
     const int count = static_cast<int>(state.range(0));
     const std::vector<Actor> actors = MakeScene(context.renderer, count, boxesOnly);
     const Camera camera = HotelCamera(count);

@@ -82,16 +82,10 @@ std::unique_ptr<orbit::World> MakeLevel(int copies, bool furnished) {
 }
 
 void SceneFrame(benchmark::State& state, bool submit) {
+  auto targetHolder = orbit::bench::OpenFrameTarget(state);
+  if (!targetHolder) return;
+  FrameTarget& target = *targetHolder;
   auto& context = orbit::gl::testing::GlTestContext::Get();
-  if (!context.Ok()) {
-    state.SkipWithError(("no GL context:" + context.error).c_str());
-    return;
-  }
-  FrameTarget target({1280, 720});
-  if (!target.Ok()) {
-    state.SkipWithError("framebuffer incomplete");
-    return;
-  }
   std::unique_ptr<orbit::World> world = MakeLevel(int(state.range(0)), state.range(1) != 0);
   if (!world) {
     state.SkipWithError("the level's station fragment cannot be read");
