@@ -216,6 +216,20 @@ bool NavCrowd::Warp(int id, glm::vec3 pos) {
   return true;
 }
 
+glm::vec3 NavCrowd::Follow(int id, glm::vec3 pos, float followReach) {
+  if (!Valid(id)) return glm::vec3(0.0f);
+  dtCrowdAgent* ag = crowd->getEditableAgent(id);
+  glm::vec3 step = pos - ToVec(ag->npos);
+  step.y = 0;
+  if (glm::dot(step, step) > followReach * followReach || !ag->corridor.getPathCount()) {
+    Warp(id, pos);
+    return Position(id);
+  }
+  ag->corridor.movePosition(&pos.x, query, crowd->getFilter(ag->params.queryFilterType));
+  dtVcopy(ag->npos, ag->corridor.getPos());
+  return ToVec(ag->npos);
+}
+
 glm::vec3 NavCrowd::Position(int id) const {
   return Valid(id) ? ToVec(crowd->getEditableAgent(id)->npos) : glm::vec3(0.0f);
 }

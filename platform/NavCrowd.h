@@ -81,6 +81,10 @@ public:
   /// Moves the agent to the mesh point nearest pos at once, at rest, keeping its destination.
   /// False (agent untouched) when nothing walkable is near pos.
   bool Warp(int id, glm::vec3 pos);
+  /// Moves the agent toward pos along the mesh as if it had walked there, keeping its path, destination
+  /// and velocity; walls and mesh edges stop it, so the result may fall short of pos. A jump farther
+  /// than followReach is a Warp. Returns the new position (unchanged for an unknown id).
+  glm::vec3 Follow(int id, glm::vec3 pos, float followReach = 1.0f);
 
   glm::vec3 Position(int id) const;
   glm::vec3 Velocity(int id) const;

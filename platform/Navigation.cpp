@@ -10,6 +10,9 @@
 
 namespace orbit {
 
+// A position read back through a parent's transform may differ from the one written by rounding.
+constexpr float kCodeMoveTolerance = 1e-4f;
+
 ORBIT_ENUM_NAMES(NavSurfaceKind, "walkable", "blocking");
 
 void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
@@ -47,8 +50,12 @@ Vec3 NavAgent::velocity() const { return isActiveAndEnabled() ? velocity_ : Vec3
 
 void NavAgent::Warp(Vec3 p) {
   transform().SetPosition(p);
-  if (auto* nav = world().FindService<NavigationWorld>(); nav && crowdId >= 0 && nav->crowd())
+  synced_ = transform().position();
+  offset_ = Vec3(0);
+  if (auto* nav = world().FindService<NavigationWorld>(); nav && crowdId >= 0 && nav->crowd()) {
     nav->crowd()->Warp(crowdId, p);
+    offset_ = synced_ - nav->crowd()->Position(crowdId);
+  }
 }
 
 void NavAgent::OnEnable() { world().Service<NavigationWorld>().Register(this); }
@@ -171,12 +178,16 @@ void NavigationWorld::Step(float dt) {
       p.maxSpeed = arrived ? 0.0f : a->speed;
       p.maxAcceleration = a->acceleration;
       p.priority = a->avoidancePriority;
+      const Vec3 here = a->transform().position();
       if (a->crowdId < 0) {
-        a->crowdId = crowd_->AddAgent(a->transform().position(), p);
+        a->crowdId = crowd_->AddAgent(here, p);
         a->destinationDirty_ = a->hasDestination_;
+        if (a->crowdId >= 0) a->offset_ = here - crowd_->Position(a->crowdId);
       } else {
         crowd_->SetSpeed(a->crowdId, p.maxSpeed);
         crowd_->SetPriority(a->crowdId, a->avoidancePriority);
+        if (glm::length(here - a->synced_) > kCodeMoveTolerance)
+          a->offset_ = here - crowd_->Follow(a->crowdId, here);
       }
       if (a->crowdId >= 0 && a->destinationDirty_) {
         crowd_->SetDestination(a->crowdId, a->destination_);
@@ -186,11 +197,21 @@ void NavigationWorld::Step(float dt) {
   }
   agents_.resize(live);
   if (crowd_) {
+    for (auto& r : agents_) {
+      NavAgent* a = r.Get();
+      if (a->crowdId >= 0) a->stepStart_ = crowd_->Position(a->crowdId);
+    }
     crowd_->Update(dt);
     for (auto& r : agents_) {
       NavAgent* a = r.Get();
       if (a->crowdId < 0) continue;
-      a->transform().SetPosition(crowd_->Position(a->crowdId));
+      const Vec3 q = crowd_->Position(a->crowdId);
+      Vec3 walked = q - a->stepStart_;
+      walked.y = 0;
+      const float w = glm::length(walked), off = glm::length(a->offset_);
+      a->offset_ = off <= w ? Vec3(0) : a->offset_ * ((off - w) / off);
+      a->transform().SetPosition(q + a->offset_);
+      a->synced_ = a->transform().position();
       a->velocity_ = crowd_->Velocity(a->crowdId);
     }
     return;

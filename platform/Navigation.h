@@ -27,6 +27,12 @@ class NavSurface : public Behaviour {
 
 // A character that walks on the navigation mesh. Avoidance priority: 0 most important, 99 least; an agent is
 // never pushed aside by one with a higher number.
+//
+// Code may set the object's position while the agent runs (a guest gliding into a desk's guest point): at the
+// next physics step the agent follows it along the mesh, keeping its destination, path and speed, and the
+// object stays where code put it even a little off the mesh. That offset from the agent shrinks by as much as
+// the agent walks, so a walker that sets off again slides back onto the mesh without a jump. Warp is the
+// explicit jump: the agent is placed at once, at rest.
 class NavAgent : public Behaviour {
   ORBIT_TYPE(NavAgent)
   float speed = 3.5f;          ///< Most speed, units per second; 0 stands still.
@@ -53,6 +59,9 @@ private:
   bool hasDestination_ = false;
   bool destinationDirty_ = false;
   Vec3 velocity_{0, 0, 0};
+  Vec3 synced_{0, 0, 0};  // the position the last step wrote; anything else was set by code
+  Vec3 offset_{0, 0, 0};  // where code put the object, relative to the agent on the mesh
+  Vec3 stepStart_{0, 0, 0};
 };
 
 class NavigationWorld : public WorldService {

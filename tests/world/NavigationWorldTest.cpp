@@ -1,7 +1,10 @@
 // Agents and the floor query through the real loop: meshes from scene surfaces, detours, priorities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "WorldFixture.h"
+#include "platform/NavCrowd.h"
 #include "platform/Navigation.h"
 
 namespace orbit::test {
@@ -80,6 +83,91 @@ TEST_F(NavigationWorldTest, DisabledAgentsStandStillAndResumeWhereTheyAre) {
   EXPECT_EQ(agent->velocity(), Vec3(0));
   agent->SetEnabled(true);
   EXPECT_TRUE(RunUntil([&] { return glm::length(agent->transform().position() - Vec3(8, 0, -5)) < 0.3f; }, 10));
+}
+
+// Positions set by code while the agent runs: the agent goes with them instead of pulling the object back.
+TEST_F(NavigationWorldTest, APositionSetByCodeStaysAndTheAgentFollowsIt) {
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  Step(5);  // the agent is on the crowd
+  agent->transform().SetPosition(Vec3(2, 0, -5));
+  Step(3);
+  EXPECT_NEAR(agent->transform().position().x, 2, 1e-4f);
+  auto& nav = world().Service<NavigationWorld>();
+  EXPECT_NEAR(nav.crowd()->Position(agent->crowdId).x, 2, 0.01f);
+  // From there it walks on as usual.
+  agent->SetDestination(Vec3(2, 0, -8));
+  EXPECT_TRUE(RunUntil([&] { return glm::length(agent->transform().position() - Vec3(2, 0, -8)) < 0.3f; }, 5));
+  EXPECT_NEAR(agent->transform().position().x, 2, 0.1f);
+}
+
+TEST_F(NavigationWorldTest, AGlideByCodeIsSmoothAndEndsOnItsPoint) {
+  // The wall's face is at z = -0.2; walkers keep 0.3 m from it, so the second point lies off the mesh.
+  struct Case {
+    const char* name;
+    Vec3 point;
+  };
+  for (const Case& c : {Case{"on the mesh", Vec3(1.5f, 0, -4)}, Case{"off the mesh by a wall", Vec3(0, 0, -0.35f)}}) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    Load(kHall);
+    auto* agent = Get<NavAgent>("Walker");
+    // It keeps steering to where it stood, as a queued guest does, but is close enough to stand.
+    agent->stoppingDistance = 6;
+    agent->SetDestination(Vec3(0, 0, -5));
+    Step();
+    const double dt = 1.0 / 60.0;
+    float last = glm::length(agent->transform().position() - c.point);
+    bool backwards = false;
+    RunUntil(
+        [&] {
+          Transform& t = agent->transform();
+          float d = glm::length(t.position() - c.point);
+          if (d > last + 1e-4f) backwards = true;
+          last = d;
+          t.SetPosition(glm::mix(t.position(), c.point, std::clamp(float(7 * dt), 0.0f, 1.0f)));
+          return d < 0.01f;
+        },
+        3, dt);
+    EXPECT_FALSE(backwards) << "the agent pulled the glide back";
+    EXPECT_LT(glm::length(agent->transform().position() - c.point), 0.01f);
+    RunFor(0.5);  // at rest the object stays where the glide left it
+    EXPECT_LT(glm::length(agent->transform().position() - c.point), 0.01f);
+  }
+}
+
+TEST_F(NavigationWorldTest, AWalkerLeavingAnOffMeshPointSlidesBackWithoutAJump) {
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  Step();
+  agent->transform().SetPosition(Vec3(0, 0, -0.3f));  // against the wall, inside the walkers' clearance
+  Step();
+  EXPECT_NEAR(agent->transform().position().z, -0.3f, 1e-4f);
+  agent->SetDestination(Vec3(0, 0, -6));
+  float biggestStep = 0;
+  Vec3 prev = agent->transform().position();
+  bool arrived = RunUntil(
+      [&] {
+        Vec3 p = agent->transform().position();
+        biggestStep = std::max(biggestStep, glm::length(p - prev));
+        prev = p;
+        return glm::length(p - Vec3(0, 0, -6)) < 0.3f;
+      },
+      5);
+  EXPECT_TRUE(arrived);
+  EXPECT_LT(biggestStep, 2 * 3.0f / 60.0f + 0.01f) << "more than twice a walking step in one frame";
+}
+
+TEST_F(NavigationWorldTest, AWalkerNudgedByCodeKeepsItsDestinationAndSpeed) {
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  agent->SetDestination(Vec3(8, 0, -5));
+  RunFor(1);
+  float before = glm::length(agent->velocity());
+  agent->transform().SetPosition(agent->transform().position() + Vec3(0, 0, 0.2f));
+  Step();
+  EXPECT_GT(glm::length(agent->velocity()), before - 0.2f);
+  EXPECT_TRUE(RunUntil([&] { return glm::length(agent->transform().position() - Vec3(8, 0, -5)) < 0.3f; }, 5));
 }
 
 }  // namespace
