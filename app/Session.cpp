@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/Files.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 
 namespace orbit {
@@ -29,6 +30,8 @@ Session::Session(const AppOptions& options) : options_(options) {
   wo.dataDir = dataDir;
   if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
   world_ = std::make_unique<World>(wo);
+  // The window runner replaces it with the platform's preferred language.
+  world_->Service<Localization>().deviceLanguage = Localization::FromEnvironment();
   world_->inputHook = [this](double t) {
     float h = deviceHorizontal, v = deviceVertical;
     if (script_)

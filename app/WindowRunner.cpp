@@ -15,6 +15,7 @@
 #include "app/SceneRenderer.h"
 #include "app/Session.h"
 #include "platform/Audio.h"
+#include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -194,6 +195,17 @@ int RunWindowed(const AppOptions& options) {
   int exitStatus = 0;
   {
     Session session(options);
+    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+      // The first preferred language the game knows; the environment's choice stays when none is.
+      for (const SDL_Locale* l = locales; l->language; ++l) {
+        const int language = Localization::FromLocaleName(l->language);
+        if (language != int(SystemLanguage::unknown)) {
+          session.world().Service<Localization>().deviceLanguage = language;
+          break;
+        }
+      }
+      SDL_free(locales);
+    }
     InstallStopSignals();
     InputDevices devices;
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);

@@ -28,8 +28,16 @@ public:
   std::string localizationKey;   ///< Empty: not localized. Else the localization component writes text.
   bool raycastTarget = false;    ///< Blocks touches to widgets below it.
 
+  // A localized text shows its key's text at its start (the first one settles the run's language) and whenever it
+  // is shown again, so a text that was hidden during a language change catches up; a missing key keeps the text.
+  void Start() override;
+  void OnEnable() override;
+
   // Reuses the string's storage, so a label rewritten every frame does not allocate once it has grown.
   void SetText(std::string_view t) { text.assign(t.data(), t.size()); }
+
+private:
+  bool shownOnce_ = false;
 };
 
 }  // namespace orbit
