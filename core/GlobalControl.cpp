@@ -1,7 +1,9 @@
 // The progress holder's singleton rule, the copy between controller and records, and the save file codec.
 #include "core/GlobalControl.h"
 
+#include <algorithm>
 #include <climits>
+#include <tuple>
 #include <cstdint>
 #include <optional>
 #include <type_traits>
@@ -15,30 +17,85 @@ namespace orbit {
 
 Ref<GlobalControl> GlobalControl::instance;
 
+namespace {
+
+// One row per field of the copy table: the controller's field, the record field that stores it, what delete-all
+// leaves in it and the range a loaded value must lie in. Load, save, both resets and the dump all read this table;
+// rows are in the controller's declaration order.
+template <class T, class R>
+struct SaveField {
+  const char* name;
+  T GlobalControl::*field;
+  std::shared_ptr<R> GlobalControl::*record;
+  T R::*stored;
+  std::optional<T> afterDeleteAll;  ///< Empty: delete-all keeps the value.
+  int64_t min = 0, max = INT_MAX;   ///< Loaded ints outside are clamped, with a log line.
+  using Record = R;
+};
+using PlayerInt = SaveField<int, PlayerSave>;
+using LevelInt = SaveField<int, Level>;
+
+// Level numbers beyond this name no scene and would make the delete-all sweep run for hours.
+constexpr int64_t kMaxLevelNumber = 10000;
+// Far beyond any level's upgrade pads or places, and small enough that sums with them cannot overflow.
+constexpr int64_t kMaxUpgrade = 1000000;
+
+#define ORBIT_GC(name) #name, &GlobalControl::name
+
+const auto& SaveFields() {
+  using GC = GlobalControl;
+  static const auto rows = std::make_tuple(
+      PlayerInt{ORBIT_GC(removeAds), &GC::player, &PlayerSave::removeAds, std::nullopt},
+      PlayerInt{ORBIT_GC(coins), &GC::player, &PlayerSave::coins, 15},
+      LevelInt{ORBIT_GC(playerSpeedLevel), &GC::level, &Level::playerSpeedLevel, 0, 0, kMaxUpgrade},
+      LevelInt{ORBIT_GC(playerCapacityLevel), &GC::level, &Level::playerCapacityLevel, 0, 0, kMaxUpgrade},
+      LevelInt{ORBIT_GC(playerProfitsLevel), &GC::level, &Level::playerProfitsLevel, 0, 0, kMaxUpgrade},
+      LevelInt{ORBIT_GC(npcSpeedLevel), &GC::level, &Level::npcSpeedLevel, 0, 0, kMaxUpgrade},
+      LevelInt{ORBIT_GC(npcCapacityLevel), &GC::level, &Level::npcCapacityLevel, 0, 0, kMaxUpgrade},
+      LevelInt{ORBIT_GC(helpersAmount), &GC::level, &Level::helpersAmount, 0, 0, kMaxUpgrade},
+      PlayerInt{ORBIT_GC(playedGamesCount), &GC::player, &PlayerSave::playedGamesCount, 0},
+      LevelInt{ORBIT_GC(watchedAds), &GC::level, &Level::watchedAds, 0},
+      PlayerInt{ORBIT_GC(fucker), &GC::player, &PlayerSave::fucker, 0},
+      LevelInt{ORBIT_GC(watchedISads), &GC::level, &Level::watchedISAds, std::nullopt},
+      SaveField<std::shared_ptr<SavedPlaces>, Level>{ORBIT_GC(places), &GC::level, &Level::places, nullptr},
+      LevelInt{ORBIT_GC(unlockedObjects), &GC::level, &Level::unlockedObjects, 0, 0, kMaxUpgrade},
+      PlayerInt{ORBIT_GC(tutorialPointNumber), &GC::player, &PlayerSave::tutorialPointNumber, 0},
+      PlayerInt{ORBIT_GC(tutorialPointActive), &GC::player, &PlayerSave::tutorialPointActive, 1},
+      SaveField<std::string, PlayerSave>{ORBIT_GC(appVersion), &GC::player, &PlayerSave::appVersion, ""},
+      PlayerInt{ORBIT_GC(savedLevel), &GC::player, &PlayerSave::savedLevel, 0, 0, kMaxLevelNumber},
+      PlayerInt{ORBIT_GC(openedLevels), &GC::player, &PlayerSave::openedLevels, 1, 0, kMaxLevelNumber},
+      PlayerInt{ORBIT_GC(unlockedLevel), &GC::player, &PlayerSave::unlockedLevel, 0});
+  return rows;
+}
+
+#undef ORBIT_GC
+
+template <class F>
+void ForEachSaveField(F&& f) {
+  std::apply([&](const auto&... row) { (f(row), ...); }, SaveFields());
+}
+
+// Sets a field to its cleared value; the places list is emptied in place, since the level record may share it.
+template <class T>
+void Clear(T& field, const T& value) {
+  if constexpr (std::is_same_v<T, std::shared_ptr<SavedPlaces>>) field->clear();
+  else field = value;
+}
+
+// The rows stored in record R.
+template <class R, class F>
+void ForEachFieldOf(F&& f) {
+  ForEachSaveField([&](const auto& row) {
+    if constexpr (std::is_same_v<typename std::remove_cvref_t<decltype(row)>::Record, R>) f(row);
+  });
+}
+
+}  // namespace
+
 void GlobalControl::Describe(TypeBuilder<GlobalControl>& t) {
-  t.Field("player", &GlobalControl::player)
-      .Field("level", &GlobalControl::level)
-      .Field("removeAds", &GlobalControl::removeAds)
-      .Field("coins", &GlobalControl::coins)
-      .Field("playerSpeedLevel", &GlobalControl::playerSpeedLevel)
-      .Field("playerCapacityLevel", &GlobalControl::playerCapacityLevel)
-      .Field("playerProfitsLevel", &GlobalControl::playerProfitsLevel)
-      .Field("npcSpeedLevel", &GlobalControl::npcSpeedLevel)
-      .Field("npcCapacityLevel", &GlobalControl::npcCapacityLevel)
-      .Field("helpersAmount", &GlobalControl::helpersAmount)
-      .Field("playedGamesCount", &GlobalControl::playedGamesCount)
-      .Field("watchedAds", &GlobalControl::watchedAds)
-      .Field("fucker", &GlobalControl::fucker)
-      .Field("watchedISads", &GlobalControl::watchedISads)
-      .Field("places", &GlobalControl::places)
-      .Field("unlockedObjects", &GlobalControl::unlockedObjects)
-      .Field("tutorialPointNumber", &GlobalControl::tutorialPointNumber)
-      .Field("tutorialPointActive", &GlobalControl::tutorialPointActive)
-      .Field("appVersion", &GlobalControl::appVersion)
-      .Field("savedLevel", &GlobalControl::savedLevel)
-      .Field("openedLevels", &GlobalControl::openedLevels)
-      .Field("unlockedLevel", &GlobalControl::unlockedLevel)
-      .Method("LoadPlayerData", &GlobalControl::LoadPlayerData)
+  t.Field("player", &GlobalControl::player).Field("level", &GlobalControl::level);
+  ForEachSaveField([&](const auto& row) { t.Field(row.name, row.field); });
+  t.Method("LoadPlayerData", &GlobalControl::LoadPlayerData)
       .Method("LoadLevelData", &GlobalControl::LoadLevelData)
       .Method("SavePlayerData", &GlobalControl::SavePlayerData)
       .Method("SaveLevelData", &GlobalControl::SaveLevelData)
@@ -185,50 +242,73 @@ std::string GlobalControl::LevelFilePath(int levelNumber) const {
   return dir.empty() ? std::string() : dir + "/LevelData" + std::to_string(levelNumber) + ".json";
 }
 
+namespace {
+
+// Copies record fields into the controller, clamping ints that make no sense for the game. Returns what was clamped.
+template <class R>
+std::string CopyFromRecord(GlobalControl& gc, R& record) {
+  std::string clamped;
+  ForEachFieldOf<R>([&](const auto& row) {
+    auto value = record.*row.stored;
+    if constexpr (std::is_same_v<decltype(value), int>) {
+      const int64_t sane = std::clamp<int64_t>(value, row.min, row.max);
+      if (sane != value) {
+        clamped += fmt::format("{}{} {} to {}", clamped.empty() ? "" : ", ", row.name, value, sane);
+        value = int(sane);
+        record.*row.stored = value;
+      }
+    }
+    gc.*row.field = value;
+  });
+  return clamped;
+}
+
+template <class R>
+void CopyToRecord(GlobalControl& gc, R& record) {
+  ForEachFieldOf<R>([&](const auto& row) { record.*row.stored = gc.*row.field; });
+}
+
+// Paid amounts and piles are never negative in play; a negative one would overflow the place's price sums.
+std::string ClampPlaces(SavedPlaces& places) {
+  int count = 0;
+  for (SavedPlace& p : places)
+    for (int* v : {&p.currentPaid, &p.moneyAmount})
+      if (*v < 0) {
+        *v = 0;
+        ++count;
+      }
+  return count ? fmt::format("{} negative place amounts to 0", count) : std::string();
+}
+
+void LogClamped(const std::string& path, const std::string& what) {
+  if (!what.empty()) Log::Info("Save file {} holds values the game cannot use; clamped {}", path, what);
+}
+
+}  // namespace
+
 void GlobalControl::LoadPlayerData() {
   auto record = std::make_shared<PlayerSave>();
-  if (ReadSave(PlayerFilePath(), *record, unmovable_) != ReadResult::read) return;
+  const std::string path = PlayerFilePath();
+  if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
   player = record;
-  savedLevel = player->savedLevel;
-  removeAds = player->removeAds;
-  coins = player->coins;
-  playedGamesCount = player->playedGamesCount;
-  fucker = player->fucker;
-  tutorialPointNumber = player->tutorialPointNumber;
-  tutorialPointActive = player->tutorialPointActive;
-  openedLevels = player->openedLevels;
-  unlockedLevel = player->unlockedLevel;
-  appVersion = player->appVersion;
+  LogClamped(path, CopyFromRecord(*this, *player));
 }
 
 void GlobalControl::LoadLevelData() {
   auto record = std::make_shared<Level>();
-  if (ReadSave(LevelFilePath(savedLevel), *record, unmovable_) != ReadResult::read) return;
+  const std::string path = LevelFilePath(savedLevel);
+  if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
   level = record;
-  playerSpeedLevel = level->playerSpeedLevel;
-  playerCapacityLevel = level->playerCapacityLevel;
-  playerProfitsLevel = level->playerProfitsLevel;
-  npcSpeedLevel = level->npcSpeedLevel;
-  npcCapacityLevel = level->npcCapacityLevel;
-  helpersAmount = level->helpersAmount;
-  watchedAds = level->watchedAds;
-  watchedISads = level->watchedISAds;
-  places = level->places;
-  unlockedObjects = level->unlockedObjects;
+  if (!level->places) level->places = std::make_shared<SavedPlaces>();
+  std::string clamped = ClampPlaces(*level->places);
+  std::string fields = CopyFromRecord(*this, *level);
+  if (!clamped.empty() && !fields.empty()) clamped += ", ";
+  LogClamped(path, clamped + fields);
 }
 
 void GlobalControl::SavePlayerData() {
   EnsureRecords();
-  player->savedLevel = savedLevel;
-  player->removeAds = removeAds;
-  player->coins = coins;
-  player->playedGamesCount = playedGamesCount;
-  player->fucker = fucker;
-  player->tutorialPointNumber = tutorialPointNumber;
-  player->tutorialPointActive = tutorialPointActive;
-  player->openedLevels = openedLevels;
-  player->unlockedLevel = unlockedLevel;
-  player->appVersion = appVersion;
+  CopyToRecord(*this, *player);
   std::string text = Serialize(*player);
   std::string path = PlayerFilePath();
   if (path.empty()) return;
@@ -238,23 +318,14 @@ void GlobalControl::SavePlayerData() {
 
 void GlobalControl::SaveLevelData() {
   EnsureRecords();
-  level->playerSpeedLevel = playerSpeedLevel;
-  level->playerCapacityLevel = playerCapacityLevel;
-  level->playerProfitsLevel = playerProfitsLevel;
-  level->npcSpeedLevel = npcSpeedLevel;
-  level->npcCapacityLevel = npcCapacityLevel;
-  level->helpersAmount = helpersAmount;
-  level->watchedAds = watchedAds;
-  level->watchedISAds = watchedISads;
-  level->places = places;
-  level->unlockedObjects = unlockedObjects;
+  CopyToRecord(*this, *level);  // the record now refers to the controller's places list
   std::string text = Serialize(*level);
   WriteSave(LevelFilePath(savedLevel), text, unmovable_);
 }
 
 void GlobalControl::DeleteAllData() {
   EnsureRecords();
-  // 64-bit count: openedLevels may be INT_MAX in a hand-edited file.
+  // 64-bit count: openedLevels may be INT_MAX when set in a scene.
   for (int64_t n = 0; n <= int64_t(openedLevels); ++n) {
     std::string path = LevelFilePath(int(n));
     if (path.empty()) break;
@@ -267,38 +338,14 @@ void GlobalControl::DeleteAllData() {
   Preferences& prefs = world().preferences();
   prefs.DeleteAll();
   prefs.Save();  // otherwise the old keys come back from the file on the next start
-  coins = 15;
-  playerSpeedLevel = 0;
-  playerCapacityLevel = 0;
-  playerProfitsLevel = 0;
-  npcSpeedLevel = 0;
-  npcCapacityLevel = 0;
-  helpersAmount = 0;
-  playedGamesCount = 0;
-  watchedAds = 0;
-  fucker = 0;
-  places->clear();  // in place: the level record may share this list
-  unlockedObjects = 0;
-  tutorialPointNumber = 0;
-  tutorialPointActive = 1;
-  appVersion.clear();
-  unlockedLevel = 0;
-  savedLevel = 0;
-  openedLevels = 1;
+  ForEachSaveField([&](const auto& row) {
+    if (row.afterDeleteAll) Clear(this->*row.field, *row.afterDeleteAll);
+  });
 }
 
 void GlobalControl::ResetLevelData() {
   EnsureRecords();
-  places->clear();
-  watchedAds = 0;
-  unlockedObjects = 0;
-  watchedISads = 0;
-  playerProfitsLevel = 0;
-  npcSpeedLevel = 0;
-  npcCapacityLevel = 0;
-  helpersAmount = 0;
-  playerSpeedLevel = 0;
-  playerCapacityLevel = 0;
+  ForEachFieldOf<Level>([&](const auto& row) { Clear(this->*row.field, {}); });
 }
 
 }  // namespace orbit

@@ -9,32 +9,32 @@ namespace orbit {
 
 using SavedPlaces = std::vector<SavedPlace>;
 
+// The int fields after "places", in key order of the file; one list declares and visits them.
+#define ORBIT_LEVEL_INTS(X) \
+  X(unlockedObjects)        \
+  X(watchedAds)             \
+  X(watchedISAds)           \
+  X(playerSpeedLevel)       \
+  X(playerCapacityLevel)    \
+  X(playerProfitsLevel)     \
+  X(npcSpeedLevel)          \
+  X(npcCapacityLevel)       \
+  X(helpersAmount)
+
 struct Level {
   // Shared with GlobalControl after a save or load, so both see one list.
   std::shared_ptr<SavedPlaces> places = std::make_shared<SavedPlaces>();
-  int unlockedObjects = 0;
-  int watchedAds = 0;
-  int watchedISAds = 0;
-  int playerSpeedLevel = 0;
-  int playerCapacityLevel = 0;
-  int playerProfitsLevel = 0;
-  int npcSpeedLevel = 0;
-  int npcCapacityLevel = 0;
-  int helpersAmount = 0;
+#define ORBIT_DECLARE_INT(name) int name = 0;
+  ORBIT_LEVEL_INTS(ORBIT_DECLARE_INT)
+#undef ORBIT_DECLARE_INT
 
   // Declaration order is the key order of the file.
   template <class V>
   void Fields(V&& v) {
     v("places", places);
-    v("unlockedObjects", unlockedObjects);
-    v("watchedAds", watchedAds);
-    v("watchedISAds", watchedISAds);
-    v("playerSpeedLevel", playerSpeedLevel);
-    v("playerCapacityLevel", playerCapacityLevel);
-    v("playerProfitsLevel", playerProfitsLevel);
-    v("npcSpeedLevel", npcSpeedLevel);
-    v("npcCapacityLevel", npcCapacityLevel);
-    v("helpersAmount", helpersAmount);
+#define ORBIT_VISIT_INT(name) v(#name, name);
+    ORBIT_LEVEL_INTS(ORBIT_VISIT_INT)
+#undef ORBIT_VISIT_INT
   }
 };
 

@@ -4,30 +4,30 @@
 
 namespace orbit {
 
+// The int fields before "appVersion", in key order of the file; one list declares and visits them.
+#define ORBIT_PLAYER_INTS(X) \
+  X(savedLevel)              \
+  X(removeAds)               \
+  X(coins)                   \
+  X(playedGamesCount)        \
+  X(fucker)                  \
+  X(tutorialPointNumber)     \
+  X(tutorialPointActive)     \
+  X(openedLevels)            \
+  X(unlockedLevel)
+
 struct PlayerSave {
-  int savedLevel = 0;
-  int removeAds = 0;
-  int coins = 0;
-  int playedGamesCount = 0;
-  int fucker = 0;
-  int tutorialPointNumber = 0;
-  int tutorialPointActive = 0;
-  int openedLevels = 0;
-  int unlockedLevel = 0;
+#define ORBIT_DECLARE_INT(name) int name = 0;
+  ORBIT_PLAYER_INTS(ORBIT_DECLARE_INT)
+#undef ORBIT_DECLARE_INT
   std::string appVersion;
 
   // Declaration order is the key order of the file.
   template <class V>
   void Fields(V&& v) {
-    v("savedLevel", savedLevel);
-    v("removeAds", removeAds);
-    v("coins", coins);
-    v("playedGamesCount", playedGamesCount);
-    v("fucker", fucker);
-    v("tutorialPointNumber", tutorialPointNumber);
-    v("tutorialPointActive", tutorialPointActive);
-    v("openedLevels", openedLevels);
-    v("unlockedLevel", unlockedLevel);
+#define ORBIT_VISIT_INT(name) v(#name, name);
+    ORBIT_PLAYER_INTS(ORBIT_VISIT_INT)
+#undef ORBIT_VISIT_INT
     v("appVersion", appVersion);
   }
 };
