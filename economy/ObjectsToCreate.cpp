@@ -135,7 +135,7 @@ void ObjectsToCreate::UpdateMoneyBar() {
   if (DataToSave* d = dataToSave.Get()) d->currentPaid = alreadyPaid;
   if (alreadyPaid >= startPrice) {
     StartCoroutine(CreateTargetObject(timeToCreate));
-    if (GlobalControl* gc = globalControl.Get()) gc->unlockedObjects += 1;
+    if (GlobalControl* gc = globalControl.Get()) gc->unlockedObjects = int(std::min<int64_t>(int64_t(gc->unlockedObjects) + 1, INT32_MAX));
   }
 }
 
@@ -183,7 +183,7 @@ Coroutine ObjectsToCreate::CreateTargetObject(float time) {
 }
 
 void ObjectsToCreate::AddObjectToUnlocked() {
-  if (GlobalControl* gc = globalControl.Get()) gc->unlockedObjects += 1;
+  if (GlobalControl* gc = globalControl.Get()) gc->unlockedObjects = int(std::min<int64_t>(int64_t(gc->unlockedObjects) + 1, INT32_MAX));
 }
 
 void ObjectsToCreate::Value(float value) { fillAmount = Map(value, 0, MaxValue, 0, 1); }

@@ -1,6 +1,10 @@
 // The player character: joystick movement relative to the camera, turning, the carried stack of O2 packs, dust.
 #include "player/Player.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "platform/Animator.h"
@@ -95,7 +99,9 @@ void Player::Start() {
 }
 
 void Player::SetPlayerCapacity() {
-  playerAmountToCarry = (globalControl ? globalControl->playerCapacityLevel : 0) + startCarryAmount;
+  // Saturates: both terms come from outside (a save file, a scene).
+  const int64_t sum = int64_t(globalControl ? globalControl->playerCapacityLevel : 0) + startCarryAmount;
+  playerAmountToCarry = int(std::clamp<int64_t>(sum, INT_MIN, INT_MAX));
 }
 
 void Player::FixedUpdate() {

@@ -232,6 +232,65 @@ INSTANTIATE_TEST_SUITE_P(
                       DamagedFile{"BadPlace", "LevelData0.json", R"({"places":[{"apeared":1},null]})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+struct OutOfRangeValue {
+  const char* name;
+  const char* file;
+  const char* text;
+  int GlobalControl::*field;
+  int expected;
+};
+
+void PrintTo(const OutOfRangeValue& c, std::ostream* os) { *os << c.name; }
+
+class OutOfRangeValueTest : public GlobalControlTest, public ::testing::WithParamInterface<OutOfRangeValue> {};
+
+// Hand-edited values the game cannot use are clamped on load with one line that names the file and the field;
+// the file is not moved aside.
+TEST_P(OutOfRangeValueTest, IsClampedWithOneLogLine) {
+  const OutOfRangeValue& c = GetParam();
+  WriteText(dir / c.file, c.text);
+  Log::StartCapture();
+  gc().LoadPlayerData();
+  gc().LoadLevelData();
+  auto lines = Log::StopCapture();
+  EXPECT_EQ(gc().*c.field, c.expected);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(dir / c.file), std::string::npos) << lines[0];
+  EXPECT_TRUE(dir.EntryStartingWith(std::string(c.file) + ".corrupt-").empty());
+}
+
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutOfRangeValueTest,
+    ::testing::Values(
+        OutOfRangeValue{"NegativeCoins", "PlayerData.json", R"({"coins":-5})",
+                        &GlobalControl::coins, 0},
+        OutOfRangeValue{"HugeOpenedLevels", "PlayerData.json", R"({"openedLevels":2147483647})",
+                        &GlobalControl::openedLevels, 10000},
+        OutOfRangeValue{"NegativeSavedLevel", "PlayerData.json", R"({"savedLevel":-3})",
+                        &GlobalControl::savedLevel, 0},
+        OutOfRangeValue{"HugeCapacity", "LevelData0.json", R"({"playerCapacityLevel":2147483647})",
+                        &GlobalControl::playerCapacityLevel, 1000000},
+        OutOfRangeValue{"HugeUnlockedObjects", "LevelData0.json", R"({"unlockedObjects":2147483647})",
+                        &GlobalControl::unlockedObjects, 1000000},
+        OutOfRangeValue{"NegativeHelpers", "LevelData0.json", R"({"helpersAmount":-2147483648})",
+                        &GlobalControl::helpersAmount, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+
+TEST_F(GlobalControlTest, NegativePlaceAmountsAreClamped) {
+  WriteText(dir / "LevelData0.json",
+            R"({"places":[{"apeared":1,"currentPaid":-2147483648,"activated":0,"moneyAmount":-1},{"currentPaid":7}]})");
+  Log::StartCapture();
+  gc().LoadLevelData();
+  auto lines = Log::StopCapture();
+  ASSERT_EQ(gc().places->size(), 2u);
+  EXPECT_EQ((*gc().places)[0].currentPaid, 0);
+  EXPECT_EQ((*gc().places)[0].moneyAmount, 0);
+  EXPECT_EQ((*gc().places)[1].currentPaid, 7);
+  EXPECT_EQ(lines.size(), 1u);
+}
+
 TEST_F(GlobalControlTest, InterruptedSaveLeavesTheOldFile) {
   FillKnownState();
   gc().SavePlayerData();
