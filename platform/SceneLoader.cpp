@@ -1,0 +1,242 @@
+// Scene loading: scene files and their fragments read and checked, objects and templates built from them.
+#include <stdexcept>
+
+#include "platform/World.h"
+
+namespace orbit {
+
+void World::RegisterSceneSource(const std::string& name, std::string jsonText) {
+  sceneSources_[name] = std::move(jsonText);
+}
+
+bool World::SceneExists(const std::string& name) const {
+  if (sceneSources_.count(name)) return true;
+  if (name.empty() || name.find('/') != std::string::npos || name.find("..") != std::string::npos) return false;
+  return Files::Exists(options_.assetDir + "/scenes/" + name + ".json");
+}
+
+std::string World::SceneText(const std::string& name, std::string* file) const {
+  auto it = sceneSources_.find(name);
+  if (it != sceneSources_.end()) {
+    *file = "scene \"" + name + "\"";
+    return it->second;
+  }
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  *file = options_.assetDir + "/scenes/" + name + ".json";
+  auto text = Files::ReadAllText(*file);
+  if (!text) throw SceneError(*file + ": cannot be read");
+  return *text;
+}
+
+void World::LoadScene(const std::string& name) {
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  pendingScene_ = name;
+}
+
+void World::LoadSceneNow(const std::string& name) {
+  // Swapping scenes under a running frame would free objects that handlers are still using.
+  if (inFrame_) throw std::logic_error("LoadSceneNow called during a frame; use LoadScene");
+  if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
+  pendingScene_ = name;
+  ProcessSceneChange();
+}
+
+const Template* World::FindTemplate(const std::string& name) const {
+  auto it = templates_.find(name);
+  return it == templates_.end() ? nullptr : it->second.get();
+}
+
+static void CheckKeys(const Json& def, std::initializer_list<const char*> allowed, LoadContext& ctx) {
+  for (auto& [k, v] : def.items()) {
+    bool ok = false;
+    for (const char* a : allowed)
+      if (k == a) ok = true;
+    if (!ok) ctx.Fail("unknown key \"" + k + "\"");
+  }
+}
+
+Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx) {
+  std::vector<std::pair<Behaviour*, const Json*>> fields;
+  std::string parentPath = ctx.objectPath;
+  if (!def.is_object()) ctx.Fail("an object must be a JSON object");
+  auto nameIt = def.find("name");
+  if (nameIt == def.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
+    ctx.Fail("an object needs a non-empty \"name\"");
+  std::string name = nameIt->get<std::string>();
+  if (name.find('/') != std::string::npos) ctx.Fail("object name \"" + name + "\" may not contain '/'");
+  ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
+  ctx.field.clear();
+  CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
+
+  Object* raw = NewObject(name, parent);
+  auto field = [&](const char* key, auto& target) {
+    auto it = def.find(key);
+    if (it == def.end()) return;
+    ctx.field = key;
+    FieldTraits<std::decay_t<decltype(target)>>::Load(*it, target, ctx);
+    ctx.field.clear();
+  };
+  field("tag", raw->tag);
+  field("active", raw->activeSelf_);
+  field("position", raw->transform_.localPosition);
+  field("rotation", raw->transform_.localRotation);
+  field("scale", raw->transform_.localScale);
+
+  if (auto it = def.find("behaviours"); it != def.end()) {
+    if (!it->is_array()) ctx.Fail("\"behaviours\" must be an array");
+    for (const Json& bdef : *it) {
+      if (!bdef.is_object() || !bdef.contains("type") || !bdef["type"].is_string())
+        ctx.Fail("a behaviour needs a \"type\"");
+      std::string typeName = bdef["type"].get<std::string>();
+      const TypeInfo* t = TypeRegistry::Get().Find(typeName);
+      if (!t) ctx.Fail("unknown behaviour type \"" + typeName + "\"");
+      for (auto& [k, v] : bdef.items())
+        if (k != "type" && k != "enabled" && k != "fields")
+          ctx.Fail("behaviour " + typeName + ": unknown key \"" + k + "\"");
+      std::unique_ptr<Behaviour> b = t->create();
+      b->object_ = raw;
+      if (auto e = bdef.find("enabled"); e != bdef.end()) {
+        if (!e->is_boolean()) ctx.Fail("behaviour " + typeName + ": \"enabled\" must be true or false");
+        b->enabled_ = e->get<bool>();
+      }
+      Behaviour* braw = b.get();
+      raw->behaviours_.push_back(std::move(b));
+      braw->index_ = behaviours_.size();
+      behaviours_.push_back(braw);
+      if (auto f = bdef.find("fields"); f != bdef.end()) {
+        if (!f->is_object()) ctx.Fail("behaviour " + typeName + ": \"fields\" must be an object");
+        fields.emplace_back(braw, &*f);
+      }
+    }
+  }
+  // Fields are read once the object's own behaviours exist; references wait for the whole tree.
+  for (auto& [b, fdef] : fields) {
+    const TypeInfo& t = b->type();
+    for (auto& [k, v] : fdef->items()) {
+      const FieldInfo* fi = t.FindField(k);
+      ctx.field = k;
+      if (!fi) ctx.Fail("behaviour " + t.name + " has no field \"" + k + "\"");
+      fi->load(*b, v, ctx);
+    }
+    ctx.field.clear();
+  }
+  if (auto it = def.find("children"); it != def.end()) {
+    if (!it->is_array()) ctx.Fail("\"children\" must be an array");
+    for (const Json& c : *it) BuildObject(c, &raw->transform_, ctx);
+  }
+  ctx.objectPath = parentPath;
+  return raw;
+}
+
+// A scene file may include fragment files (same format, under scenes/), so parts of a level can live apart.
+void World::ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out,
+                              int depth) const {
+  LoadContext ctx;
+  ctx.world = const_cast<World*>(this);
+  ctx.file = file;
+  if (depth > 8) ctx.Fail("includes nest too deep");
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) ctx.Fail("not valid JSON");
+  if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
+  CheckKeys(doc, {"name", "objects", "templates", "comment", "include"}, ctx);
+  out.push_back(SceneDoc{file, std::move(doc)});
+  const Json& d = out.back().doc;
+  if (auto it = d.find("include"); it != d.end()) {
+    if (!it->is_array()) ctx.Fail("\"include\" must be an array of fragment names");
+    Json includes = *it;  // out may grow and move
+    for (const Json& inc : includes) {
+      if (!inc.is_string()) ctx.Fail("\"include\" must be an array of fragment names");
+      std::string n = inc.get<std::string>();
+      bool safe = !n.empty() && n.find("..") == std::string::npos && n[0] != '/' &&
+                  n.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./") ==
+                      std::string::npos;
+      if (!safe) ctx.Fail("bad include name \"" + n + "\"");
+      std::string incFile = options_.assetDir + "/scenes/" + n + ".json";
+      std::string incText;
+      if (auto src = sceneSources_.find(n); src != sceneSources_.end()) {
+        incFile = "scene \"" + n + "\"";
+        incText = src->second;
+      } else if (auto t = Files::ReadAllText(incFile)) {
+        incText = *t;
+      } else {
+        ctx.Fail("included fragment \"" + n + "\" cannot be read");
+      }
+      ReadSceneDocument(incFile, incText, out, depth + 1);
+    }
+  }
+}
+
+void World::BuildScene(const std::string& name) {
+  std::string file;
+  std::string text = SceneText(name, &file);
+  std::vector<SceneDoc> docs;
+  ReadSceneDocument(file, text, docs, 0);
+
+  for (auto& sd : docs) {
+    LoadContext ctx;
+    ctx.world = this;
+    ctx.file = sd.file;
+    if (auto it = sd.doc.find("templates"); it != sd.doc.end()) {
+      if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
+      for (const Json& t : *it) {
+        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
+        std::string tname = t["name"].get<std::string>();
+        auto& slot = templates_[tname];
+        if (!slot) slot = std::make_unique<Template>();
+        // Updated in place: prefabs held by persistent objects keep pointing at it.
+        slot->name = tname;
+        slot->file = sd.file;
+        slot->definition = t;
+      }
+    }
+  }
+
+  std::vector<Object*> sceneRoots;
+  std::vector<Object*> persistentRoots = roots_;
+  std::vector<std::function<void()>> fixups;
+  LoadContext ctx;
+  ctx.world = this;
+  ctx.sceneRoots = &sceneRoots;
+  ctx.persistentRoots = &persistentRoots;
+  ctx.fixups = &fixups;
+  size_t firstObject = objects_.size();
+  size_t firstBehaviour = behaviours_.size();
+  try {
+    for (auto& sd : docs) {
+      ctx.file = sd.file;
+      if (auto it = sd.doc.find("objects"); it != sd.doc.end()) {
+        if (!it->is_array()) ctx.Fail("\"objects\" must be an array");
+        for (const Json& def : *it) sceneRoots.push_back(BuildObject(def, nullptr, ctx));
+      }
+    }
+    for (auto& f : fixups) f();
+  } catch (...) {
+    // Leave the world as it was before the bad scene.
+    behaviours_.resize(firstBehaviour);
+    while (objects_.size() > firstObject) objects_.pop_back();
+    throw;
+  }
+  activeScene_ = name;
+  ++scenesLoaded_;
+  for (Object* r : sceneRoots) roots_.push_back(r);
+  for (auto& [k, s] : services_) s->SceneLoaded();
+  for (Object* r : sceneRoots) MakeLive(r);
+}
+
+Object* World::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  LoadContext ctx;
+  ctx.world = this;
+  ctx.file = t.file + ": template \"" + t.name + "\"";
+  std::vector<std::function<void()>> fixups;
+  ctx.fixups = &fixups;
+  Object* root = BuildObject(t.definition, parent, ctx);
+  ctx.root = root;
+  for (auto& f : fixups) f();
+  if (!parent) roots_.push_back(root);
+  root->transform_.SetPosition(position);
+  root->transform_.SetRotation(rotation);
+  MakeLive(root);
+  return root;
+}
+
+}  // namespace orbit
