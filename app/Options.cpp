@@ -26,6 +26,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--window", window, "Window size, WxH (default 1280x720)");
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   app.add_flag("--stats", o.stats, "Print frame time, draw calls and object count once a second");
+  app.add_flag("--autoplay", o.autoplay,
+               "A bot plays: it works jobs, collects piles, fetches O2 and buys places through the joystick axes");
+  app.add_option("--report", o.reportFile,
+                 "Write one JSON line per game minute to FILE: coins, income, guests, queues, places, stuck walkers");
   try {
     app.parse(argc, argv);
     if (!window.empty()) {

@@ -21,6 +21,8 @@ struct AppOptions {
   int windowHeight = 720;
   bool fullscreen = false;
   bool stats = false;
+  bool autoplay = false;
+  std::string reportFile;
 };
 
 // Returns the exit status to end with when the program should stop now (help shown: 0, bad arguments: 2).

@@ -32,8 +32,18 @@ Session::Session(const AppOptions& options) : options_(options) {
   world_ = std::make_unique<World>(wo);
   // The window runner replaces it with the platform's preferred language.
   world_->Service<Localization>().deviceLanguage = Localization::FromEnvironment();
+  if (!options_.reportFile.empty()) report_ = std::make_unique<Report>(options_.reportFile);
+  if (options_.autoplay || report_) observer_ = std::make_unique<Observer>(*world_);
+  if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*world_);
   world_->inputHook = [this](double t) {
+    if (observer_) observer_->Sample(t);
+    if (report_) report_->Tick(*observer_);
     float h = deviceHorizontal, v = deviceVertical;
+    if (autoplay_) {
+      autoplay_->Think(t);
+      h = autoplay_->horizontal();
+      v = autoplay_->vertical();
+    }
     if (script_)
       if (const auto* e = script_->At(t)) {
         h = e->horizontal;
@@ -61,6 +71,7 @@ bool Session::ShouldStop() const {
 
 int Session::Finish() {
   world_->SendQuit();
+  if (report_) report_->Close(*observer_);
   if (options_.dumpFile.empty()) return 0;
   std::string text = world_->Dump().dump() + "\n";
   if (options_.dumpFile == "-") {

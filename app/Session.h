@@ -5,7 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "app/Autoplay.h"
 #include "app/InputScript.h"
+#include "app/Observer.h"
+#include "app/Report.h"
 #include "app/Options.h"
 #include "platform/World.h"
 
@@ -32,10 +35,17 @@ public:
 
   static std::string StartScene(const World& w, const AppOptions& o);
 
+  // Present with --autoplay or --report.
+  Observer* observer() { return observer_.get(); }
+  Autoplay* autoplay() { return autoplay_.get(); }
+
 private:
   AppOptions options_;
   std::unique_ptr<World> world_;
   std::optional<InputScript> script_;
+  std::unique_ptr<Observer> observer_;
+  std::unique_ptr<Autoplay> autoplay_;
+  std::unique_ptr<Report> report_;
 };
 
 // Set by SIGINT and SIGTERM; the loop then ends the run like a closed window.

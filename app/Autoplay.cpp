@@ -1,0 +1,273 @@
+// The autoplay bot: choosing what to do next, planning a path on the navigation mesh, and steering the stick.
+#include "app/Autoplay.h"
+
+#include <DetourNavMesh.h>
+#include <DetourNavMeshQuery.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/GlobalControl.h"
+#include "economy/ObjectsToCreate.h"
+#include "guests/Payment.h"
+#include "platform/Camera.h"
+#include "platform/NavMesh.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/World.h"
+#include "player/Player.h"
+
+namespace orbit {
+
+namespace {
+
+constexpr float kArrive = 0.08f;      // close enough to a spot's centre to let go of the stick
+constexpr double kReplanEvery = 1.0;  // seconds; built stations change the floor under a path
+constexpr double kStuckAfter = 1.5;   // seconds without getting anywhere before replanning
+constexpr int kGiveUpAfter = 3;       // replans while stuck before the target is skipped
+constexpr double kSkipFor = 10;       // seconds an unreachable target is left alone
+constexpr double kStandAtMost = 30;   // seconds on one spot; every job, pile and place is done well before
+
+float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+Vec3 Flattened(Vec3 v) {
+  v.y = 0;
+  float l = std::sqrt(v.x * v.x + v.z * v.z);
+  return l > 0.00001f ? v / l : Vec3(0);
+}
+
+// The centre of a trigger volume, which is where a spot is surely felt.
+Vec3 VolumeCentre(const Collider& c) { return c.transform().TransformPoint(c.center); }
+
+bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled(); }
+
+}  // namespace
+
+Autoplay::Autoplay(World& world) : world_(world), query_(nullptr, dtFreeNavMeshQuery) {}
+Autoplay::~Autoplay() = default;
+
+const char* Autoplay::GoalName(Goal g) {
+  switch (g) {
+    case Goal::none: return "none";
+    case Goal::collectPile: return "collectPile";
+    case Goal::workJob: return "workJob";
+    case Goal::fetchO2: return "fetchO2";
+    case Goal::buyPlace: return "buyPlace";
+  }
+  return "none";
+}
+
+std::string Autoplay::Describe() const {
+  std::string s = GoalName(current_.goal);
+  if (Behaviour* b = current_.what.Get()) s += " " + b->gameObject().Path();
+  return s;
+}
+
+bool Autoplay::Skipped(const Behaviour* b, double t) const {
+  for (const Skipped_& s : skipped_)
+    if (s.until > t && s.what.Get() == b) return true;
+  return false;
+}
+
+void Autoplay::Skip(const Behaviour* b, double t) {
+  Skipped_* slot = &skipped_[0];
+  for (Skipped_& s : skipped_)
+    if (s.until < slot->until) slot = &s;
+  slot->what = Ref<Behaviour>(const_cast<Behaviour*>(b));
+  slot->until = t + kSkipFor;
+}
+
+Autoplay::Target Autoplay::Choose(double t) const {
+  Target best;
+  Player* player = world_.FindObjectOfType<Player>();
+  if (!player) return best;
+  const Vec3 at = player->transform().position();
+
+  // Money first: a pile that waits caps out and loses what it cannot hold.
+  float nearest = std::numeric_limits<float>::max();
+  world_.ForEach<Payment>([&](Payment& pile) {
+    if (!Usable(&pile) || pile.used || pile.itemAmount < 1 || Skipped(&pile, t)) return;
+    Collider* c = pile.myCollider.Get();
+    if (!c || !c->isActiveAndEnabled()) return;
+    Vec3 spot = VolumeCentre(*c);
+    float d = FlatDistance(at, spot);
+    if (d < nearest) {
+      nearest = d;
+      best = {Goal::collectPile, Ref<Behaviour>(&pile), spot};
+    }
+  });
+  if (best.goal != Goal::none) return best;
+
+  // The cheapest place the balance pays for in full: a part payment would stop on an empty balance.
+  const GlobalControl* gc = GlobalControl::instance.Get();
+  const int coins = gc ? gc->coins : 0;
+  int cheapest = std::numeric_limits<int>::max();
+  world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& place) {
+    if (!Usable(&place) || place.currentPrice <= 0 || place.currentPrice > coins || Skipped(&place, t)) return;
+    Collider* c = place.myCollider.Get();
+    if (!c || !c->isActiveAndEnabled()) return;
+    if (place.currentPrice < cheapest) {
+      cheapest = place.currentPrice;
+      best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c)};
+    }
+  });
+  return best;
+}
+
+namespace {
+
+// Whether a target is still worth walking to or standing on.
+bool StillWanted(Autoplay::Goal goal, Behaviour* what) {
+  if (!Usable(what)) return false;
+  switch (goal) {
+    case Autoplay::Goal::collectPile: {
+      auto* pile = static_cast<Payment*>(what);
+      return !pile->used && pile->itemAmount > 0;
+    }
+    case Autoplay::Goal::buyPlace: {
+      auto* place = static_cast<ObjectsToCreate*>(what);
+      const GlobalControl* gc = GlobalControl::instance.Get();
+      Collider* c = place->myCollider.Get();
+      return place->currentPrice > 0 && gc && gc->coins > 0 && c && c->isActiveAndEnabled();
+    }
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void Autoplay::Think(double t) {
+  horizontal_ = vertical_ = 0;
+  if (!StillWanted(current_.goal, current_.what.Get())) {
+    current_ = Choose(t);
+    cornerCount_ = nextCorner_ = 0;
+    plannedAt_ = -1e9;
+    lastProgressAt_ = t;
+    stuckCount_ = 0;
+    arrivedAt_ = -1;
+  }
+  goal_ = current_.goal;
+  if (current_.goal == Goal::none) return;
+  Steer(t, current_);
+}
+
+bool Autoplay::Plan(Vec3 from, Vec3 to) {
+  cornerCount_ = nextCorner_ = 0;
+  auto* nav = world_.FindService<NavigationWorld>();
+  const NavMesh* mesh = nav ? nav->mesh() : nullptr;
+  const dtNavMesh* dm = mesh ? mesh->DetourMesh() : nullptr;
+  if (!dm) {
+    corners_[cornerCount_++] = to;  // no mesh: straight at it
+    return true;
+  }
+  if (dm != queryMesh_) {
+    query_.reset(dtAllocNavMeshQuery());
+    if (!query_ || dtStatusFailed(query_->init(dm, 2048))) {
+      query_.reset();
+      queryMesh_ = nullptr;
+      return false;
+    }
+    queryMesh_ = dm;
+  }
+  const float half[3] = {1.0f, 2.0f, 1.0f};
+  const dtQueryFilter& filter = mesh->Filter();
+  float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
+  float na[3], nb[3];
+  dtPolyRef ra = 0, rb = 0;
+  query_->findNearestPoly(a, half, &filter, &ra, na);
+  query_->findNearestPoly(b, half, &filter, &rb, nb);
+  if (!ra || !rb) return false;
+  constexpr int kMaxPolys = 256;
+  dtPolyRef polys[kMaxPolys];
+  int polyCount = 0;
+  if (dtStatusFailed(query_->findPath(ra, rb, na, nb, &filter, polys, &polyCount, kMaxPolys)) || polyCount == 0)
+    return false;
+  // A partial path ends at the polygon nearest the goal: the goal is then not reachable (walled in).
+  if (polys[polyCount - 1] != rb) return false;
+  float straight[kMaxCorners * 3];
+  int n = 0;
+  query_->findStraightPath(na, nb, polys, polyCount, straight, nullptr, nullptr, &n, kMaxCorners);
+  for (int i = 0; i < n; ++i) corners_[cornerCount_++] = Vec3(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+  if (cornerCount_ == 0) corners_[cornerCount_++] = to;
+  return true;
+}
+
+void Autoplay::Steer(double t, const Target& target) {
+  Player* player = world_.FindObjectOfType<Player>();
+  if (!player) return;
+  const Vec3 at = player->transform().position();
+  const float dt = world_.time().fixedDeltaTime;
+  const float stride = std::max(player->moveSpeed * dt, 1e-4f);  // one full-stick step
+
+  // Where to stand: the volume's centre, or the nearest point of the floor to it once a path says so.
+  auto standAt = [&] {
+    return cornerCount_ > 0 && FlatDistance(plannedTo_, target.spot) <= 0.01f ? corners_[cornerCount_ - 1]
+                                                                              : target.spot;
+  };
+  if (FlatDistance(at, standAt()) <= kArrive) {  // standing on it: hands off
+    if (arrivedAt_ < 0) arrivedAt_ = t;
+    // A spot that does nothing for the one standing on it (its volume out of reach) is given up.
+    if (t - arrivedAt_ > kStandAtMost) {
+      Skip(target.what.Get(), t);
+      current_ = {};
+    }
+    return;
+  }
+  arrivedAt_ = -1;
+
+  if (FlatDistance(at, lastPos_) > 0.25f) {
+    lastPos_ = at;
+    lastProgressAt_ = t;
+  }
+  const bool stuck = t - lastProgressAt_ > kStuckAfter;
+  if (cornerCount_ == 0 || t - plannedAt_ > kReplanEvery || stuck || FlatDistance(plannedTo_, target.spot) > 0.01f) {
+    if (stuck) {
+      lastProgressAt_ = t;
+      ++stuckCount_;
+    }
+    if (!Plan(at, target.spot) || stuckCount_ > kGiveUpAfter) {
+      Skip(target.what.Get(), t);
+      current_ = {};
+      return;
+    }
+    plannedAt_ = t;
+    plannedTo_ = target.spot;
+  }
+  // Corners already reached (the first is where we stand).
+  while (nextCorner_ < cornerCount_ - 1 && FlatDistance(at, corners_[nextCorner_]) <= stride) ++nextCorner_;
+  if (cornerCount_ == 0) return;
+  const bool last = nextCorner_ == cornerCount_ - 1;
+  const Vec3 aim = corners_[nextCorner_];
+  Vec3 want = aim - at;
+  want.y = 0;
+  const float dist = std::hypot(want.x, want.z);
+  if (dist < 1e-5f) return;
+  // Full stick on the way; on the last stride just enough to land on the spot.
+  float deflection = last ? std::min(1.0f, dist / stride) : 1.0f;
+  Vec3 dir = want / dist * deflection;
+  // The player moves in its own axes.
+  dir = glm::inverse(player->transform().rotation()) * dir;
+
+  // Solve dir = forward * v + right * h in the floor plane, with the camera's axes as the player sees them.
+  Camera* cam = Camera::Main(world_);
+  Vec3 f = cam ? Flattened(cam->transform().forward()) : Vec3(0, 0, 1);
+  Vec3 r = cam ? Flattened(cam->transform().right()) : Vec3(1, 0, 0);
+  float det = r.x * f.z - r.z * f.x;
+  float h, v;
+  if (std::abs(det) > 1e-4f) {
+    h = (dir.x * f.z - dir.z * f.x) / det;
+    v = (r.x * dir.z - r.z * dir.x) / det;
+  } else {  // one axis left (a camera straight down): only right moves
+    h = dir.x * r.x + dir.z * r.z;
+    v = 0;
+  }
+  float len = std::hypot(h, v);
+  if (len > 1) {
+    h /= len;
+    v /= len;
+  }
+  horizontal_ = h;
+  vertical_ = v;
+}
+
+}  // namespace orbit

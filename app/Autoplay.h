@@ -1,0 +1,83 @@
+// The autoplay bot: reads the level's state and plays it through the two joystick axes, as a player would.
+#pragma once
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+class dtNavMesh;
+class dtNavMeshQuery;
+
+namespace orbit {
+
+class Behaviour;
+class World;
+
+// It never moves an object or calls a game operation: each physics step it looks at the world (the player,
+// piles, places, jobs, pick-up spots and the navigation mesh) and decides where to walk; the axes it writes are
+// all it changes. Interaction spots act only on a player standing still, so it walks to the centre of a spot's
+// volume, slowing so as not to overshoot, and lets go of the stick there.
+class Autoplay {
+public:
+  enum class Goal { none, collectPile, workJob, fetchO2, buyPlace };
+
+  explicit Autoplay(World& world);
+  ~Autoplay();
+  Autoplay(const Autoplay&) = delete;
+  Autoplay& operator=(const Autoplay&) = delete;
+
+  // Decides the axes for the physics step that starts at game time t.
+  void Think(double t);
+  float horizontal() const { return horizontal_; }
+  float vertical() const { return vertical_; }
+
+  Goal goal() const { return goal_; }
+  static const char* GoalName(Goal g);
+  // What the bot is after, for logs and tests: "buyPlace Places/Place_Room1".
+  std::string Describe() const;
+
+private:
+  struct Target {
+    Goal goal = Goal::none;
+    Ref<Behaviour> what;  // the pile, job, spot or place
+    Vec3 spot{0, 0, 0};   // where to stand: the centre of its volume, on the floor
+  };
+
+  Target Choose(double t) const;
+  bool Skipped(const Behaviour* b, double t) const;
+  void Skip(const Behaviour* b, double t);
+  void Steer(double t, const Target& target);
+  bool Plan(Vec3 from, Vec3 to);
+
+  World& world_;
+  float horizontal_ = 0, vertical_ = 0;
+  Goal goal_ = Goal::none;
+  Target current_;
+
+  // Path to the current spot, corners in order; replanned when the goal changes, now and then, and when stuck.
+  static constexpr int kMaxCorners = 48;
+  std::array<Vec3, kMaxCorners> corners_{};
+  int cornerCount_ = 0;
+  int nextCorner_ = 0;
+  Vec3 plannedTo_{0, 0, 0};
+  double plannedAt_ = -1e9;
+  Vec3 lastPos_{0, 0, 0};
+  double lastProgressAt_ = 0;
+  int stuckCount_ = 0;
+  double arrivedAt_ = -1;
+
+  // Targets it cannot reach (walled in, or it keeps getting stuck) are left alone for a while.
+  struct Skipped_ {
+    Ref<Behaviour> what;
+    double until = 0;
+  };
+  std::array<Skipped_, 8> skipped_{};
+
+  // Our own query on the world's mesh: a path query reads the mesh and leaves the game's query object alone.
+  const dtNavMesh* queryMesh_ = nullptr;
+  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
+};
+
+}  // namespace orbit

@@ -1,0 +1,197 @@
+// The level watcher: ledger, guest, queue and walker bookkeeping sampled before every physics step.
+#include "app/Observer.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/DataToSave.h"
+#include "core/GlobalControl.h"
+#include "core/LevelManager.h"
+#include "economy/ObjectsToCreate.h"
+#include "guests/Client.h"
+#include "guests/Payment.h"
+#include "platform/Navigation.h"
+#include "platform/World.h"
+
+namespace orbit {
+
+namespace {
+
+enum FaultKind { ledger, pileFull, queueOverflow, stuckWalker, longStay, kindCount };
+constexpr int kFaultsPerKind = 5;
+
+// A place restores its saved payment 0.1 s after it starts; what it holds before that is not a payment.
+constexpr double kPlaceSettles = 0.15;
+
+float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+}  // namespace
+
+Observer::Observer(World& world, Settings settings) : world_(world), settings_(settings) {}
+Observer::~Observer() = default;
+
+void Observer::Fault(int kind, std::string text) {
+  if (faultCounts_[kind]++ < kFaultsPerKind) faults_.push_back(std::move(text));
+}
+
+void Observer::Gather() {
+  piles_.clear();
+  places_.clear();
+  guests_.clear();
+  walkers_.clear();
+  // Behaviours in the world's order, so the bookkeeping is the same on every run.
+  world_.ForEach<Payment>([&](Payment& p) { piles_.push_back({Ref<Payment>(&p)}); });
+  world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& p) { places_.push_back({Ref<ObjectsToCreate>(&p)}); });
+  world_.ForEach<Client>([&](Client& c) { guests_.push_back({Ref<Client>(&c)}); });
+  world_.ForEach<NavAgent>([&](NavAgent& a) { walkers_.push_back({Ref<NavAgent>(&a)}); });
+}
+
+void Observer::Sample(double t) {
+  if (world_.scenesLoaded() != scenes_) {
+    scenes_ = world_.scenesLoaded();
+    Gather();
+  }
+  Snapshot& s = now_;
+  s.time = t;
+
+  // The ledger: every coin change of the balance is a collection or a pay-in, step by step.
+  int64_t collectedNow = 0, spentNow = 0;
+  s.inPiles = 0;
+  for (PileRec& r : piles_) {
+    Payment* p = r.pile.Get();
+    if (!p || !p->isActiveAndEnabled()) continue;
+    if (!r.seen) {  // first sight: a restored pile brings what it held
+      r.seen = true;
+      r.amount = p->itemAmount;
+    }
+    const int d = p->itemAmount - r.amount;
+    if (d > 0) {
+      s.earned += d;
+      if (p->itemAmount >= p->maxItemAmount) {
+        ++pilesFull_;
+        Fault(pileFull, fmt::format("{:.1f}s: pile {} is full at {}; later payments are lost", t,
+                                    p->gameObject().Path(), p->itemAmount));
+      }
+    } else if (d < 0) {
+      collectedNow -= d;
+    }
+    r.amount = p->itemAmount;
+    s.inPiles += p->itemAmount;
+  }
+  s.placesBuilt = 0;
+  for (PlaceRec& r : places_) {
+    ObjectsToCreate* p = r.place.Get();
+    if (!p) continue;
+    if (DataToSave* d = p->dataToSave.Get()) s.placesBuilt += d->activated == 1;
+    if (!p->isActiveAndEnabled()) {
+      r.activeSince = -1;
+      continue;
+    }
+    if (r.activeSince < 0) r.activeSince = t;
+    if (t - r.activeSince < kPlaceSettles) {
+      r.paid = p->alreadyPaid;
+      continue;
+    }
+    if (p->alreadyPaid > r.paid) spentNow += p->alreadyPaid - r.paid;
+    r.paid = p->alreadyPaid;
+  }
+  s.collected += collectedNow;
+  s.spent += spentNow;
+  if (const GlobalControl* gc = GlobalControl::instance.Get()) {
+    s.coins = gc->coins;
+    if (haveCoins_) {
+      const int64_t off = (s.coins - coins_) - (collectedNow - spentNow);
+      if (off != 0) {
+        ledgerError_ += off;
+        Fault(ledger, fmt::format("{:.1f}s: the balance went from {} to {}, but {} were collected and {} paid in", t,
+                                  coins_, s.coins, collectedNow, spentNow));
+      }
+    }
+    coins_ = s.coins;
+    haveCoins_ = true;
+  }
+
+  // Guests: arrival is becoming active, departure going inactive again.
+  s.guestsInPlay = 0;
+  s.longestWait = s.longestStay = 0;
+  for (GuestRec& r : guests_) {
+    Client* c = r.guest.Get();
+    const bool inPlay = c && c->isActiveAndEnabled();
+    if (inPlay && !r.inPlay) {
+      ++s.guestsArrived;
+      r.arrivedAt = r.restSince = t;
+      r.restPos = c->transform().position();
+      r.served = false;
+    } else if (!inPlay && r.inPlay) {
+      ++s.guestsDeparted;
+    }
+    r.inPlay = inPlay;
+    if (!inPlay) continue;
+    ++s.guestsInPlay;
+    const Vec3 at = c->transform().position();
+    if (FlatDistance(at, r.restPos) > 0.5f) {
+      r.restPos = at;
+      r.restSince = t;
+    }
+    s.longestWait = std::max(s.longestWait, t - r.restSince);
+    const double stay = t - r.arrivedAt;
+    s.longestStay = std::max(s.longestStay, stay);
+    if (stay > settings_.stayBound && stay - settings_.stayBound <= world_.time().fixedDeltaTime)
+      Fault(longStay, fmt::format("{:.1f}s: guest {} has been in for {:.0f}s", t, c->gameObject().Path(), stay));
+  }
+  longestStayEver_ = std::max(longestStayEver_, s.longestStay);
+
+  // Queues never hold more guests than they have points.
+  if (const LevelManager* lm = LevelManager::instance.Get()) {
+    const size_t lengths[4] = {lm->receptionQueue1Clients.size(), lm->receptionQueue2Clients.size(),
+                               lm->receptionQueue3Clients.size(), lm->o2Queue1Clients.size()};
+    const size_t points[4] = {lm->receptionQueuePoints_1.size(), lm->receptionQueuePoints_2.size(),
+                              lm->receptionQueuePoints_3.size(), lm->o2QueuePoints_1.size()};
+    for (int i = 0; i < 4; ++i) {
+      s.queueLengths[i] = int(lengths[i]);
+      s.queuePoints[i] = int(points[i]);
+      const int over = int(lengths[i]) - int(points[i]);
+      if (over > maxQueueOverflow_) {
+        maxQueueOverflow_ = over;
+        Fault(queueOverflow, fmt::format("{:.1f}s: queue {} holds {} guests on {} points", t, i + 1, lengths[i],
+                                         points[i]));
+      }
+    }
+  }
+
+  // Walkers with somewhere to go must get closer to it.
+  s.stuck = 0;
+  for (WalkerRec& r : walkers_) {
+    NavAgent* a = r.agent.Get();
+    const bool walking = a && a->isActiveAndEnabled() && a->hasPath();
+    if (!walking) {
+      r.walking = false;
+      continue;
+    }
+    const Vec3 dest = a->destination();
+    const float d = FlatDistance(a->transform().position(), dest);
+    const float arrived = std::max(a->stoppingDistance, a->radius);
+    if (!r.walking || FlatDistance(dest, r.destination) > 0.05f || d <= arrived || d < r.best - settings_.progressStep) {
+      r.walking = true;
+      r.destination = dest;
+      r.best = d;
+      r.progressAt = t;
+      r.reported = false;
+      continue;
+    }
+    const double still = t - r.progressAt;
+    longestStuckEver_ = std::max(longestStuckEver_, still);
+    if (still >= settings_.stuckAfter) {
+      ++s.stuck;
+      if (!r.reported) {
+        r.reported = true;
+        Fault(stuckWalker, fmt::format("{:.1f}s: {} got no closer to ({:.1f}, {:.1f}) for {:.0f}s, {:.1f} m away", t,
+                                       a->gameObject().Path(), dest.x, dest.z, still, d));
+      }
+    }
+  }
+}
+
+}  // namespace orbit

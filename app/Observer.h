@@ -1,0 +1,113 @@
+// Watches a running level from outside: the coin ledger, guests, queues, places and walkers that get nowhere.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+class Client;
+class NavAgent;
+class ObjectsToCreate;
+class Payment;
+class World;
+
+// Sample() once before every physics step; it reads the world and changes nothing. What it sees feeds the
+// per-minute report and the soak checks. Counts start at zero with each run (a restart starts a new ledger from
+// the restored balance, piles and places).
+class Observer {
+public:
+  struct Settings {
+    double stuckAfter = 60;    ///< Seconds a walker with a destination may go without getting closer.
+    double stayBound = 900;    ///< Seconds a guest may stay from arrival to departure.
+    float progressStep = 0.1f; ///< Metres closer that count as progress.
+  };
+
+  struct Snapshot {
+    double time = 0;
+    int64_t coins = 0;
+    int64_t earned = 0;     ///< Paid into piles by jobs.
+    int64_t collected = 0;  ///< Taken from piles by the player.
+    int64_t spent = 0;      ///< Paid into places.
+    int64_t inPiles = 0;
+    int guestsInPlay = 0;
+    int guestsArrived = 0;
+    int guestsServed = 0;    ///< Checked in at a desk.
+    int guestsDeparted = 0;  ///< Picked up by a ship.
+    int placesBuilt = 0;
+    int queueLengths[4] = {0, 0, 0, 0};  ///< Reception 1-3 and O2, guests in each list.
+    int queuePoints[4] = {0, 0, 0, 0};
+    double longestWait = 0;  ///< Longest a guest in play has stood still, seconds.
+    double longestStay = 0;  ///< Longest a guest in play has been in, seconds.
+    int stuck = 0;           ///< Walkers with a destination that got no closer for stuckAfter.
+  };
+
+  explicit Observer(World& world) : Observer(world, Settings{}) {}
+  Observer(World& world, Settings settings);
+  ~Observer();
+
+  void Sample(double t);
+  const Snapshot& now() const { return now_; }
+  // Faults seen so far, one line each, oldest first (the first few of each kind).
+  const std::vector<std::string>& faults() const { return faults_; }
+  // Coins that appeared or vanished outside collection and pay-in; 0 when the ledger balances.
+  int64_t ledgerError() const { return ledgerError_; }
+  int pilesFull() const { return pilesFull_; }
+  double longestStayEver() const { return longestStayEver_; }
+  double longestStuckEver() const { return longestStuckEver_; }
+  int maxQueueOverflow() const { return maxQueueOverflow_; }
+
+private:
+  struct PileRec {
+    Ref<Payment> pile;
+    bool seen = false;
+    int amount = 0;
+  };
+  struct PlaceRec {
+    Ref<ObjectsToCreate> place;
+    double activeSince = -1;
+    int paid = 0;
+  };
+  struct GuestRec {
+    Ref<Client> guest;
+    bool inPlay = false;
+    bool served = false;
+    double arrivedAt = 0;
+    Vec3 restPos{0, 0, 0};
+    double restSince = 0;
+  };
+  struct WalkerRec {
+    Ref<NavAgent> agent;
+    Vec3 destination{0, 0, 0};
+    float best = 0;
+    double progressAt = 0;
+    bool walking = false;
+    bool reported = false;
+  };
+
+  void Gather();
+  void Fault(int kind, std::string text);
+
+  World& world_;
+  Settings settings_;
+  int scenes_ = -1;
+  bool haveCoins_ = false;
+  int64_t coins_ = 0;
+  std::vector<PileRec> piles_;
+  std::vector<PlaceRec> places_;
+  std::vector<GuestRec> guests_;
+  std::vector<WalkerRec> walkers_;
+  Snapshot now_;
+  std::vector<std::string> faults_;
+  int faultCounts_[8] = {};
+  int64_t ledgerError_ = 0;
+  int pilesFull_ = 0;
+  double longestStayEver_ = 0;
+  double longestStuckEver_ = 0;
+  int maxQueueOverflow_ = 0;
+};
+
+}  // namespace orbit

@@ -1,0 +1,101 @@
+// The built game with --autoplay and --report: it builds what it can pay for, reports each minute, and a second run
+// from the same saves carries on where the first stopped.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace orbit::test {
+namespace {
+
+using nlohmann::json;
+
+struct TempDir {
+  std::string path;
+  TempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "orbit-autoplay-XXXXXX").string();
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back(0);
+    path = ::mkdtemp(buf.data());
+  }
+  ~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& n) const { return path + "/" + n; }
+};
+
+int RunGame(const std::string& args, std::string* output = nullptr) {
+  TempDir out;
+  std::string cmd = std::string("'") + ORBIT_BINARY + "' " + args + " >'" + (out / "out") + "' 2>&1";
+  int status = std::system(cmd.c_str());
+  if (output) {
+    std::ifstream in(out / "out");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    *output = ss.str();
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::vector<json> Lines(const std::string& file) {
+  std::vector<json> lines;
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) lines.push_back(json::parse(line));
+  return lines;
+}
+
+TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
+  TempDir data, out;
+  std::ofstream(data / "PlayerData.json") << R"({"coins":45,"playedGamesCount":0,"openedLevels":1})";
+  const std::string common = "--headless --autoplay --data-dir '" + data.path + "' ";
+  ASSERT_EQ(RunGame(common + "--run-for 150 --report '" + (out / "a.jsonl") + "'"), 0);
+  std::vector<json> a = Lines(out / "a.jsonl");
+  ASSERT_EQ(a.size(), 3u);  // 60, 120 and the last half minute
+  EXPECT_EQ(a[0]["time"], 60.0);
+  EXPECT_EQ(a[1]["time"], 120.0);
+  EXPECT_EQ(a[2]["time"], 150.0);
+  EXPECT_EQ(a[2]["final"], true);
+  for (const char* key : {"coins", "earned", "collected", "spent", "guestsInPlay", "guestsServed", "guestsDeparted",
+                          "placesBuilt", "queues", "longestWait", "stuck"})
+    EXPECT_TRUE(a[0].contains(key)) << key;
+  EXPECT_EQ(a[0]["queues"].size(), 4u);
+  // 45 coins: the desk for 10 and the first pod room for 30.
+  EXPECT_GE(a[0]["placesBuilt"].get<int>(), 2);
+  const json& endA = a.back();
+  EXPECT_EQ(endA["coins"].get<int>(), 45 + endA["collected"].get<int>() - endA["spent"].get<int>());
+
+  ASSERT_EQ(RunGame(common + "--run-for 60 --report '" + (out / "b.jsonl") + "'"), 0);
+  std::vector<json> b = Lines(out / "b.jsonl");
+  ASSERT_EQ(b.size(), 1u);
+  EXPECT_GE(b[0]["placesBuilt"], endA["placesBuilt"]);
+  // Nothing bought twice: the second run starts from the first one's balance and places.
+  EXPECT_EQ(b[0]["coins"].get<int>(),
+            endA["coins"].get<int>() + b[0]["collected"].get<int>() - b[0]["spent"].get<int>());
+}
+
+TEST(AutoplayBinary, AReportThatCannotBeWrittenStopsTheRunWithAMessage) {
+  TempDir data;
+  std::string output;
+  EXPECT_EQ(RunGame("--headless --autoplay --run-for 1 --data-dir '" + data.path + "' --report '" + data.path +
+                    "/no/such/dir/r.jsonl'",
+                &output),
+            1);
+  EXPECT_NE(output.find("r.jsonl"), std::string::npos) << output;
+}
+
+TEST(AutoplayBinary, HelpNamesBothFlags) {
+  std::string output;
+  EXPECT_EQ(RunGame("--help", &output), 0);
+  EXPECT_NE(output.find("--autoplay"), std::string::npos);
+  EXPECT_NE(output.find("--report"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orbit::test
