@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/Tags.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 
@@ -46,7 +47,7 @@ struct Floor {
     }
     for (int i = 0; i < n; ++i) {
       Object* o = world->CreateObject("Body");
-      o->tag = "Client";
+      o->tag = tags::client;
       o->transform().SetPosition(Vec3(rnd.Range(-half, half), 0.9f, rnd.Range(-half, half)));
       auto* c = o->AddComponent<Collider>();
       c->shape = ColliderShape::capsule;

@@ -10,6 +10,7 @@
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
+#include "core/Tags.h"
 #include "guests/Payment.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
@@ -140,7 +141,7 @@ void ObjectsToCreate::UpdateMoneyBar() {
 }
 
 void ObjectsToCreate::OnTriggerStay(Collider& other) {
-  if (other.gameObject().tag != "Player") return;
+  if (!other.gameObject().CompareTag(tags::player)) return;
   GlobalControl* gc = globalControl.Get();
   Player* player = playerController.Get();
   if (!gc || !player) return;

@@ -7,6 +7,7 @@
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
 #include "core/SoundManager.h"
+#include "core/Tags.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "player/Player.h"
@@ -40,7 +41,7 @@ void Payment::Start() {
 }
 
 void Payment::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().tag == "Player") PlayerUseObject(other.gameObject().GetComponent<Player>());
+  if (other.gameObject().CompareTag(tags::player)) PlayerUseObject(other.gameObject().GetComponent<Player>());
 }
 
 void Payment::UpdateItemCount() {

@@ -2,6 +2,7 @@
 #include "player/Bin.h"
 
 #include "core/LevelManager.h"
+#include "core/Tags.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "player/Player.h"
@@ -31,7 +32,7 @@ void Bin::Start() {
 }
 
 void Bin::OnTriggerStay(Collider& other) {
-  if (other.gameObject().tag != "Player") return;
+  if (!other.gameObject().CompareTag(tags::player)) return;
   Player* p = playerController.Get();
   if (!p || p->playerCurrentSpeed > 0.1f || p->o2Amount <= 0) return;
   if (timer < totalTime) {

@@ -3,6 +3,7 @@
 
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
+#include "core/Tags.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "player/Player.h"
@@ -42,12 +43,12 @@ void ItemGiver::Start() {
 }
 
 void ItemGiver::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().tag == "Helper") myHelper = other.gameObject().GetComponent<Helper>();
+  if (other.gameObject().CompareTag(tags::helper)) myHelper = other.gameObject().GetComponent<Helper>();
 }
 
 void ItemGiver::OnTriggerStay(Collider& other) {
   const std::string& tag = other.gameObject().tag;
-  if (tag == "Player") {
+  if (tag == tags::player) {
     Player* p = playerController.Get();
     if (!p || p->playerCurrentSpeed > 0.1f || itemType != ItemType::o2 || p->o2Amount >= p->playerAmountToCarry)
       return;

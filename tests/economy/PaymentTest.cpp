@@ -4,6 +4,7 @@
 #include <string>
 
 #include "MoneyScene.h"
+#include "core/Tags.h"
 
 namespace orbit::test {
 namespace {
@@ -140,7 +141,7 @@ TEST_F(PaymentTest, ACollectedPileIgnoresLaterVisits) {
 
 TEST_F(PaymentTest, OnlyThePlayerCollects) {
   (void)pile().ChangeItemNumber(20, 0);
-  Find("Player")->tag = "Helper";
+  Find("Player")->tag = tags::helper;
   PutPlayer(Vec3(5, 0, 0));
   Physics(3);
   EXPECT_EQ(pile().itemAmount, 20);
