@@ -68,7 +68,7 @@ void NavAgent::OnDestroy() {}
 
 NavigationWorld::NavigationWorld(World& world) : world_(world) {
   agents_.reserve(256);
-  world_.AddPhysicsPhase(20, [this](float dt) { Step(dt); });
+  world_.AddPhysicsPhase(PhysicsPhase::agents, [this](float dt) { Step(dt); });
   Rebuild();
 }
 

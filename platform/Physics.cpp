@@ -627,8 +627,8 @@ struct PhysicsWorld::Impl {
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(new Impl) {
   impl_->Reserve(256);
-  world_.AddPhysicsPhase(10, [this](float dt) { MoveBodies(dt); });
-  world_.AddPhysicsPhase(30, [this](float) { ReportTriggers(); });
+  world_.AddPhysicsPhase(PhysicsPhase::bodies, [this](float dt) { MoveBodies(dt); });
+  world_.AddPhysicsPhase(PhysicsPhase::triggers, [this](float) { ReportTriggers(); });
 }
 
 PhysicsWorld::~PhysicsWorld() {

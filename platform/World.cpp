@@ -69,7 +69,7 @@ size_t World::behaviourCount() const {
   return n;
 }
 
-void World::AddPhysicsPhase(int order, std::function<void(float)> phase) {
+void World::AddPhysicsPhase(PhysicsPhase order, std::function<void(float)> phase) {
   // A service created inside a physics step joins from the next step, so the running loop stays intact.
   if (time_.inFixedStep) {
     pendingPhases_.emplace_back(order, std::move(phase));

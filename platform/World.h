@@ -32,6 +32,13 @@ struct Time {
   bool inFixedStep = false;
 };
 
+// The parts of a physics step after its handlers, in the order they run.
+enum class PhysicsPhase {
+  bodies,    // rigid bodies move
+  agents,    // navigation agents move
+  triggers,  // trigger enter/stay/leave reports, once everything has moved
+};
+
 struct WorldOptions {
   uint64_t seed = 1;
   double fixedDeltaTime = 0.02;
@@ -70,8 +77,8 @@ public:
   void SendQuit();
   // Runs before every physics step and before the frame's handlers, with the game time they start at.
   std::function<void(double)> inputHook;
-  // Called inside each physics step after the step handlers, in order (bodies, agents, then trigger reports).
-  void AddPhysicsPhase(int order, std::function<void(float)> phase);
+  // Called inside each physics step after the step handlers, in phase order; one phase's callers in the order added.
+  void AddPhysicsPhase(PhysicsPhase order, std::function<void(float)> phase);
 
   // ---- objects
   Object* CreateObject(std::string name, Transform* parent = nullptr);
@@ -227,8 +234,8 @@ private:
   uint64_t nextSequenceId_ = 1;
   std::vector<InvokeRecord> invokes_;
   uint64_t nextInvokeOrder_ = 1;
-  std::vector<std::pair<int, std::function<void(float)>>> physicsPhases_;
-  std::vector<std::pair<int, std::function<void(float)>>> pendingPhases_;
+  std::vector<std::pair<PhysicsPhase, std::function<void(float)>>> physicsPhases_;
+  std::vector<std::pair<PhysicsPhase, std::function<void(float)>>> pendingPhases_;
   std::vector<std::pair<std::type_index, std::unique_ptr<WorldService>>> services_;
   std::map<std::string, std::string> sceneSources_;
   std::map<std::string, std::unique_ptr<Template>> templates_;

@@ -51,7 +51,7 @@ TEST_F(LoopTest, PhysicsStepsFollowTheFixedStepAndTimeScale) {
 TEST_F(LoopTest, DeltaTimeIsTheStepTimeInsidePhysicsSteps) {
   Load(R"({"objects":[{"name":"A","behaviours":[{"type":"Spy"}]}]})");
   float inStep = -1;
-  world().AddPhysicsPhase(5, [&](float dt) { inStep = dt + world().DeltaTime(); });
+  world().AddPhysicsPhase(PhysicsPhase::bodies, [&](float dt) { inStep = dt + world().DeltaTime(); });
   Step(2);
   EXPECT_FLOAT_EQ(inStep, 0.04f);
   EXPECT_FLOAT_EQ(world().DeltaTime(), 1.0f / 60.0f);

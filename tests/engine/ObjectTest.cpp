@@ -148,7 +148,7 @@ TEST_F(ObjectTest, ChangesDuringDispatchAreSafe) {
                       {"name":"B","behaviours":[{"type":"Spy","fields":{"label":"b"}}]}],
            "templates":[{"name":"T","behaviours":[{"type":"Spy","fields":{"label":"t"}}]}]})");
   const Template* t = world().FindTemplate("T");
-  world().AddPhysicsPhase(1, [&](float) {
+  world().AddPhysicsPhase(PhysicsPhase::bodies, [&](float) {
     world().Instantiate(*t, Vec3(0), Math::Identity());
     if (Object* b = Find("B")) {
       b->SetActive(false);
