@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <stdexcept>
 
 #include "platform/Files.h"
 #include "platform/Localization.h"
@@ -11,6 +12,7 @@
 namespace orbit {
 
 namespace {
+constexpr const char* kBootScene = "Level_0";
 volatile std::sig_atomic_t stopSignal = 0;
 void OnStopSignal(int) { stopSignal = 1; }
 }  // namespace
@@ -58,8 +60,9 @@ Session::~Session() = default;
 
 std::string Session::StartScene(const World& w, const AppOptions& o) {
   if (!o.scene.empty()) return o.scene;
-  if (w.SceneExists("Level_0")) return "Level_0";
-  return "Sandbox";
+  if (w.SceneExists(kBootScene)) return kBootScene;
+  throw std::runtime_error("no boot scene: " + w.options().assetDir + "/scenes/" + kBootScene +
+                           ".json is missing (set ORBIT_ASSETS to the asset folder, or name a scene with --scene)");
 }
 
 void Session::Start() { world_->LoadSceneNow(StartScene(*world_, options_)); }

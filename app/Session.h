@@ -22,7 +22,8 @@ public:
 
   World& world() { return *world_; }
   const AppOptions& options() const { return options_; }
-  // The scene given on the command line, else the boot scene, else the sandbox. Throws SceneError.
+  // The scene given on the command line, else the boot scene. Throws SceneError, or std::runtime_error
+  // when there is no boot scene: a game without one cannot start, and guessing another hides a broken install.
   void Start();
   void Frame(double dt) { world_->Frame(dt); }
   bool ShouldStop() const;

@@ -7,7 +7,7 @@
 
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
-#include "platform/Sandbox.h"
+#include "examples/Sandbox.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -1,5 +1,5 @@
-// Sandbox behaviours.
-#include "platform/Sandbox.h"
+// Demo behaviours that show the engine at work in the sandbox scene; tests and benchmarks use them.
+#include "examples/Sandbox.h"
 
 #include "platform/Navigation.h"
 #include "platform/Physics.h"

@@ -1,4 +1,4 @@
-// Small behaviours that show the engine at work in the sandbox scene.
+// Small demo behaviours that show the engine at work in the sandbox scene (not part of the game).
 #pragma once
 #include "platform/Behaviour.h"
 #include "platform/Types.h"

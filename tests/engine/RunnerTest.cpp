@@ -16,8 +16,10 @@ struct Result {
   std::string out;
 };
 
-Result RunBinary(const std::string& args, bool withErrors = true) {
-  std::string cmd = std::string(ORBIT_BINARY) + " " + args + (withErrors ? " 2>&1" : " 2>/dev/null");
+// Without prefixBinary, args is the whole command line (for an environment variable in front).
+Result RunBinary(const std::string& args, bool withErrors = true, bool prefixBinary = true) {
+  std::string cmd = (prefixBinary ? std::string(ORBIT_BINARY) + " " : std::string()) + args +
+                    (withErrors ? " 2>&1" : " 2>/dev/null");
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -57,34 +59,59 @@ TEST(RunnerTest, UnknownSceneOrInputFileExitsOneNamingIt) {
   EXPECT_NE(r.out.find("bad.json"), std::string::npos);
 }
 
+TEST(RunnerTest, WithoutABootSceneTheRunFailsSayingSo) {
+  std::string dir = TempDir("noboot");
+  std::filesystem::create_directories(dir + "/assets/scenes");
+  Result r = RunBinary("ORBIT_ASSETS=" + dir + "/assets " + std::string(ORBIT_BINARY) + " --headless --run-for 1 --data-dir " + dir,
+                       true, false);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.out.find("no boot scene"), std::string::npos) << r.out;
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
+}
+
+std::string ReadText(const std::string& file) {
+  std::ifstream in(file);
+  return std::string((std::istreambuf_iterator<char>(in)), {});
+}
+
+const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
+  for (auto& o : dump["objects"])
+    if (o["path"] == path) return &o;
+  return nullptr;
+}
+
 TEST(RunnerTest, TheSameSeedInputAndFrameTimeGiveIdenticalDumps) {
   std::string dir = TempDir("determinism");
   std::ofstream(dir + "/input.json") << R"([{"at":0,"horizontal":1},{"at":0.5,"horizontal":0,"vertical":-1}])";
-  std::string base = "--headless --scene Sandbox --run-for 6 --seed 5 --input " + dir + "/input.json --data-dir " + dir;
-  ASSERT_EQ(RunBinary(base + " --dump " + dir + "/a.json").status, 0);
-  ASSERT_EQ(RunBinary(base + " --dump " + dir + "/b.json").status, 0);
-  std::ifstream a(dir + "/a.json"), b(dir + "/b.json");
-  std::string sa((std::istreambuf_iterator<char>(a)), {}), sb((std::istreambuf_iterator<char>(b)), {});
+  // Each run starts from empty saves, so the boot scene plays the same first minutes every time.
+  auto run = [&](const std::string& name, const std::string& input) {
+    std::string data = dir + "/" + name;
+    std::filesystem::create_directories(data);
+    std::string args = "--headless --run-for 6 --seed 5 " + input + " --data-dir " + data;
+    EXPECT_EQ(RunBinary(args + " --dump " + dir + "/" + name + ".json").status, 0);
+    return args;
+  };
+  std::string input = "--input " + dir + "/input.json";
+  run("a", input);
+  std::string argsB = run("b", input);
+  run("still", "");
+  std::string sa = ReadText(dir + "/a.json"), sb = ReadText(dir + "/b.json");
   EXPECT_FALSE(sa.empty());
   EXPECT_EQ(sa, sb);
   auto j = nlohmann::json::parse(sa);
   EXPECT_NEAR(j["time"].get<double>(), 6.0, 1e-6);
-  EXPECT_EQ(j["scenes"], nlohmann::json::array({"Sandbox"}));
+  EXPECT_EQ(j["scenes"], nlohmann::json::array({"Level_1"}));
   EXPECT_TRUE(j["preferences"].is_object());
-  bool walker = false;
-  int gateEnters = -1;
-  for (auto& o : j["objects"]) {
-    if (o["path"] == "Gate") gateEnters = o["behaviours"][1]["fields"]["enters"].get<int>();
-    if (o["path"] == "Walker") {
-      walker = true;
-      EXPECT_EQ(o["tag"], "Player");
-      EXPECT_EQ(o["behaviours"][0]["type"], "Patrol");
-      EXPECT_GT(o["behaviours"][0]["fields"]["legsWalked"].get<int>(), 0);
-    }
-  }
-  EXPECT_TRUE(walker);
-  EXPECT_GE(gateEnters, 1);  // the walker crossed the gate's trigger volume
-  Result toStdout = RunBinary(base + " --dump -", false);
+  const nlohmann::json* player = ObjectAt(j, "Player");
+  ASSERT_NE(player, nullptr);
+  EXPECT_EQ((*player)["tag"], "Player");
+  // The script walked the player: a run without it leaves the player elsewhere.
+  auto still = nlohmann::json::parse(ReadText(dir + "/still.json"));
+  ASSERT_NE(ObjectAt(still, "Player"), nullptr);
+  EXPECT_NE((*player)["position"], (*ObjectAt(still, "Player"))["position"]);
+  std::filesystem::remove_all(dir + "/b");
+  std::filesystem::create_directories(dir + "/b");
+  Result toStdout = RunBinary(argsB + " --dump -", false);
   EXPECT_EQ(toStdout.out, sa);
 }
 

@@ -3,7 +3,7 @@
 
 #include "CountingAllocator.h"
 #include "WorldFixture.h"
-#include "platform/Sandbox.h"
+#include "examples/Sandbox.h"
 
 ORBIT_COUNTING_ALLOCATOR
 
