@@ -100,6 +100,41 @@ public:
     return false;
   }
 
+  // The queues by number: reception queues 1..3, and 4 for the O2 queue; null for any other number.
+  std::vector<Ref<Client>>* QueueClients(int queue) {
+    switch (queue) {
+      case 1: return &receptionQueue1Clients;
+      case 2: return &receptionQueue2Clients;
+      case 3: return &receptionQueue3Clients;
+      case 4: return &o2Queue1Clients;
+      default: return nullptr;
+    }
+  }
+  std::vector<Ref<Transform>>* QueuePoints(int queue) {
+    switch (queue) {
+      case 1: return &receptionQueuePoints_1;
+      case 2: return &receptionQueuePoints_2;
+      case 3: return &receptionQueuePoints_3;
+      case 4: return &o2QueuePoints_1;
+      default: return nullptr;
+    }
+  }
+  bool QueueOpen(int queue) const {
+    switch (queue) {
+      case 1: return isReceptionQueue1;
+      case 2: return isReceptionQueue2;
+      case 3: return isReceptionQueue3;
+      case 4: return isO2Queue1;
+      default: return false;
+    }
+  }
+  // Index of the guest in the list, or -1.
+  static int IndexOf(const std::vector<Ref<Client>>& list, const Client* c) {
+    for (size_t i = 0; i < list.size(); ++i)
+      if (list[i].Get() == c) return int(i);
+    return -1;
+  }
+
   // Minutes and seconds of a time span as "mm:ss"; hours are dropped (3725 s gives "02:05").
   static std::string FormatTimer(double seconds);
 

@@ -1,0 +1,35 @@
+// A room: stations serviced together; its main station goes back into service once all of them are ready.
+#pragma once
+#include <vector>
+
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/Template.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+class LevelManager;
+class UseObject;
+
+class Room : public Behaviour {
+  ORBIT_TYPE(Room)
+  std::vector<Ref<UseObject>> myUseObjects;
+  Ref<UseObject> myMainUseObject;  ///< Normally the room's pod.
+
+private:
+  bool isRoomReady = false;
+  Ref<LevelManager> levelManager;
+
+public:
+  Prefab<Object> createVFX;  ///< Optional effect created when the room is built during play.
+  Ref<Transform> center;
+  Ref<Object> tutCreate;     ///< Optional.
+  Ref<Object> tutArrow;      ///< Optional; shown only with tutCreate.
+
+  void Start() override;
+  void CheckedIfReady();
+  void VFX(const Prefab<Object>& vfxgo);
+};
+
+}  // namespace orbit
