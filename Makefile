@@ -21,10 +21,11 @@ play: deps build
 	./$(BUILD)/orbit-inn $(ARGS)
 
 test: deps build
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(BUILD) --output-on-failure --no-tests=error -j $(JOBS)
 
 bench: deps build
 	./$(BUILD)/orbit-bench
+	./$(BUILD)/orbit-bench-render
 
 sanitize: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBIT_SANITIZE=ON -DORBIT_BENCH=OFF

@@ -190,6 +190,8 @@ struct DamagedFile {
   const char* text;
 };
 
+void PrintTo(const DamagedFile& c, std::ostream* os) { *os << c.name; }
+
 class DamagedFileTest : public GlobalControlTest, public ::testing::WithParamInterface<DamagedFile> {};
 
 TEST_P(DamagedFileTest, IsMovedAsideAndTheValuesInMemoryStay) {

@@ -130,6 +130,8 @@ struct PlaceCase {
   bool shown;
 };
 
+void PrintTo(const PlaceCase& c, std::ostream* os) { *os << c.name; }
+
 class PlaceShowTest : public CameraControlTest, public ::testing::WithParamInterface<PlaceCase> {};
 
 TEST_P(PlaceShowTest, APlaceTakesTheCameraOnlyWhenReadyFreeAndFarEnough) {

@@ -18,6 +18,8 @@ struct MoveCase {
   Vec3 direction;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) { *os << c.name; }
+
 class PlayerMoveTest : public PlayerWorld, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(PlayerMoveTest, WalksAtTheDeflectedSpeedAlongTheFlattenedCameraAxesAndStopsAtOnce) {

@@ -18,6 +18,8 @@ struct PrimitiveCase {
     bool closed;
 };
 
+void PrintTo(const PrimitiveCase& c, std::ostream* os) { *os << c.name; }
+
 class PrimitiveTest : public ::testing::TestWithParam<PrimitiveCase> {};
 
 using Key = std::tuple<long, long, long>;

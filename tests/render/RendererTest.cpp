@@ -24,6 +24,8 @@ struct CameraCase {
     glm::vec3 forward;
 };
 
+void PrintTo(const CameraCase& c, std::ostream* os) { *os << c.name; }
+
 class CameraOrientationTest : public RenderFixture, public ::testing::WithParamInterface<CameraCase> {};
 
 // Objects placed by the camera's own axes must land on the matching side of the picture,
@@ -288,6 +290,8 @@ struct BatchCase {
     int meshCalls;  ///< Draw calls beyond the sky.
     int drawnInstances;
 };
+
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 class BatchingTest : public RenderFixture, public ::testing::WithParamInterface<BatchCase> {};
 

@@ -110,6 +110,8 @@ struct ScriptCase {
     const char* text;
 };
 
+void PrintTo(const ScriptCase& c, std::ostream* os) { *os << c.name; }
+
 class ScriptTest : public RenderFixture, public ::testing::WithParamInterface<ScriptCase> {};
 
 // Every script the game is translated into draws real glyphs, not the '?' stand-in.
@@ -137,6 +139,12 @@ struct FillCase {
     std::vector<glm::vec2> shown;   ///< Points as fractions of the image size.
     std::vector<glm::vec2> hidden;
 };
+
+std::string FillName(const FillCase& c) {
+    const char* method = c.method == FillMethod::horizontal ? "horizontal" : c.method == FillMethod::radial ? "radial" : "none";
+    return std::string(method) + std::to_string(static_cast<int>(c.amount * 100.0f));
+}
+void PrintTo(const FillCase& c, std::ostream* os) { *os << FillName(c); }
 
 class FillTest : public RenderFixture, public ::testing::WithParamInterface<FillCase> {};
 
@@ -169,11 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{FillMethod::radial, 0.95f, {kTr, kBr, kBl, kTl}, {{0.45f, 0.05f}}},
                       FillCase{FillMethod::radial, 1.0f, {kTr, kBr, kBl, kTl, {0.45f, 0.05f}}, {}},
                       FillCase{FillMethod::none, 0.1f, {kTr, kBr, kBl, kTl}, {}}),
-    [](const auto& info) {
-        const FillCase& c = info.param;
-        const char* method = c.method == FillMethod::horizontal ? "horizontal" : c.method == FillMethod::radial ? "radial" : "none";
-        return std::string(method) + std::to_string(static_cast<int>(c.amount * 100.0f));
-    });
+    [](const auto& info) { return FillName(info.param); });
 
 TEST_F(UiRendererTest, SpritesAreTintedAndShaped) {
     for (const char* name : {"white", "circle", "softCircle", "ring", "roundedSquare", "coin", "star", "arrowUp", "arrowDown", "cross", "check", "gear"})

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "AudioTestSupport.h"
+#include "audio/AudioTestSupport.h"
 #include "core/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/backends/OpenAlBackend.h"

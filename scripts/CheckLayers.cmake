@@ -1,0 +1,24 @@
+# Fails when a source below the backends includes SDL2, OpenGL, OpenAL or a backend header.
+# Run as: cmake -DROOT=<source dir> -P scripts/CheckLayers.cmake
+file(GLOB_RECURSE lower RELATIVE ${ROOT}
+  ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp
+  ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/player/*.h ${ROOT}/player/*.cpp
+  ${ROOT}/guests/*.h ${ROOT}/guests/*.cpp ${ROOT}/staff/*.h ${ROOT}/staff/*.cpp
+  ${ROOT}/economy/*.h ${ROOT}/economy/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp
+  ${ROOT}/analytics/*.h ${ROOT}/analytics/*.cpp ${ROOT}/examples/*.h ${ROOT}/examples/*.cpp
+  ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
+# The backends themselves and the window-side app code (and the windowed binary's main) may use them.
+list(FILTER lower EXCLUDE REGEX "^platform/backends/|^app/(WindowRunner|InputDevices|SceneRenderer|main)\\.")
+set(forbidden "#[ \t]*include[ \t]*[<\"](SDL|SDL2/|epoxy/|GL/|AL/|platform/backends/|app/(WindowRunner|InputDevices|SceneRenderer)\\.h)")
+set(bad "")
+foreach(f ${lower})
+  file(STRINGS ${ROOT}/${f} hits REGEX "${forbidden}")
+  foreach(h ${hits})
+    string(STRIP "${h}" h)
+    list(APPEND bad "${f}: ${h}")
+  endforeach()
+endforeach()
+if(bad)
+  list(JOIN bad "\n  " text)
+  message(FATAL_ERROR "These lower-layer files include window, GL or audio-device headers:\n  ${text}")
+endif()
