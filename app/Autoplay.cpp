@@ -9,12 +9,16 @@
 
 #include "core/GlobalControl.h"
 #include "economy/ObjectsToCreate.h"
+#include "core/LevelManager.h"
+#include "guests/Job.h"
 #include "guests/Payment.h"
+#include "guests/UseObject.h"
 #include "platform/Camera.h"
 #include "platform/NavMesh.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/World.h"
+#include "player/ItemGiver.h"
 #include "player/Player.h"
 
 namespace orbit {
@@ -26,6 +30,7 @@ constexpr double kReplanEvery = 1.0;  // seconds; built stations change the floo
 constexpr double kStuckAfter = 1.5;   // seconds without getting anywhere before replanning
 constexpr int kGiveUpAfter = 3;       // replans while stuck before the target is skipped
 constexpr double kSkipFor = 10;       // seconds an unreachable target is left alone
+constexpr double kLookEvery = 0.5;    // seconds between looks for something more pressing while walking
 constexpr double kStandAtMost = 30;   // seconds on one spot; every job, pile and place is done well before
 
 float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
@@ -77,26 +82,106 @@ void Autoplay::Skip(const Behaviour* b, double t) {
   slot->until = t + kSkipFor;
 }
 
+namespace {
+
+int QueueLength(const LevelManager& lm, UseType desk) {
+  switch (desk) {
+    case UseType::reception1: return int(lm.receptionQueue1Clients.size());
+    case UseType::reception2: return int(lm.receptionQueue2Clients.size());
+    case UseType::reception3: return int(lm.receptionQueue3Clients.size());
+    default: return 0;
+  }
+}
+
+bool IsDesk(UseType u) { return u == UseType::reception1 || u == UseType::reception2 || u == UseType::reception3; }
+
+bool Open(const Job& job) {
+  const Collider* c = job.myCollider.Get();
+  return Usable(&job) && !job.TimeIsUp() && c && c->isActiveAndEnabled() && job.myUseObject;
+}
+
+// A job the player can move on now: switched on, not done, and able to fill for this player.
+bool Workable(const Job& job, const Player& player, const LevelManager* lm) {
+  if (!Open(job)) return false;
+  const UseType u = job.myUseObject->useType;
+  if (IsDesk(u)) return lm && !lm->podSpots.empty();  // a check-in waits for a free pod
+  if (u == UseType::o2pod) return player.o2Amount > 0;
+  return u == UseType::pod || u == UseType::other;
+}
+
+// How much a job needs the player: cleaning first when no pod is free (check-ins stop), then desks with long
+// queues (they pay and the line waits), then O2 loading, then cleaning.
+float Need(const Job& job, const LevelManager* lm) {
+  const UseType u = job.myUseObject->useType;
+  const bool noPods = !lm || lm->podSpots.empty();
+  if (IsDesk(u)) return 100.0f + 10.0f * float(lm ? QueueLength(*lm, u) : 0);
+  if (u == UseType::o2pod) return 60.0f + 5.0f * float(lm ? lm->o2Queue1Clients.size() : 0);
+  return noPods ? 160.0f : 50.0f;
+}
+
+bool WaitsForO2(const Job& job) { return Open(job) && job.myUseObject->useType == UseType::o2pod; }
+
+}  // namespace
+
 Autoplay::Target Autoplay::Choose(double t) const {
   Target best;
   Player* player = world_.FindObjectOfType<Player>();
   if (!player) return best;
   const Vec3 at = player->transform().position();
+  const LevelManager* lm = LevelManager::instance.Get();
 
-  // Money first: a pile that waits caps out and loses what it cannot hold.
+  // A pile half full is emptied before anything else: beyond its most, payments are lost.
+  Target pileTarget;
+  bool pileUrgent = false;
   float nearest = std::numeric_limits<float>::max();
   world_.ForEach<Payment>([&](Payment& pile) {
     if (!Usable(&pile) || pile.used || pile.itemAmount < 1 || Skipped(&pile, t)) return;
     Collider* c = pile.myCollider.Get();
     if (!c || !c->isActiveAndEnabled()) return;
-    Vec3 spot = VolumeCentre(*c);
-    float d = FlatDistance(at, spot);
-    if (d < nearest) {
+    const bool urgent = pile.itemAmount * 2 >= pile.maxItemAmount;
+    const Vec3 spot = VolumeCentre(*c);
+    const float d = FlatDistance(at, spot);
+    if ((urgent && !pileUrgent) || (urgent == pileUrgent && d < nearest)) {
       nearest = d;
-      best = {Goal::collectPile, Ref<Behaviour>(&pile), spot};
+      pileUrgent = urgent;
+      pileTarget = {Goal::collectPile, Ref<Behaviour>(&pile), spot};
+    }
+  });
+  if (pileUrgent) return pileTarget;
+
+  // The job that needs it most, nearer ones first among equals.
+  float bestNeed = -std::numeric_limits<float>::max();
+  int o2Waiting = 0;
+  world_.ForEach<Job>([&](Job& job) {
+    if (WaitsForO2(job)) ++o2Waiting;
+    if (!Workable(job, *player, lm) || Skipped(&job, t)) return;
+    const Vec3 spot = VolumeCentre(*job.myCollider);
+    const float need = Need(job, lm) - 0.5f * FlatDistance(at, spot);
+    if (need > bestNeed) {
+      bestNeed = need;
+      best = {Goal::workJob, Ref<Behaviour>(&job), spot};
     }
   });
   if (best.goal != Goal::none) return best;
+
+  // O2 pods waiting for a pack, and none carried: fetch as many as wait, within what it can carry.
+  if (o2Waiting > 0 && player->o2Amount <= 0) {
+    wantO2_ = std::min(o2Waiting, std::max(1, player->playerAmountToCarry));
+    float near = std::numeric_limits<float>::max();
+    world_.ForEach<ItemGiver>([&](ItemGiver& giver) {
+      if (!Usable(&giver) || giver.itemType != ItemGiver::ItemType::o2 || Skipped(&giver, t)) return;
+      Collider* c = giver.gameObject().GetComponent<Collider>();
+      if (!c || !c->isActiveAndEnabled()) return;
+      const Vec3 p = VolumeCentre(*c);
+      if (FlatDistance(at, p) < near) {
+        near = FlatDistance(at, p);
+        best = {Goal::fetchO2, Ref<Behaviour>(&giver), p};
+      }
+    });
+    if (best.goal != Goal::none) return best;
+  }
+
+  if (pileTarget.goal != Goal::none) return pileTarget;
 
   // The cheapest place the balance pays for in full: a part payment would stop on an empty balance.
   const GlobalControl* gc = GlobalControl::instance.Get();
@@ -114,37 +199,47 @@ Autoplay::Target Autoplay::Choose(double t) const {
   return best;
 }
 
-namespace {
-
-// Whether a target is still worth walking to or standing on.
-bool StillWanted(Autoplay::Goal goal, Behaviour* what) {
+bool Autoplay::StillWanted() const {
+  Behaviour* what = current_.what.Get();
   if (!Usable(what)) return false;
-  switch (goal) {
-    case Autoplay::Goal::collectPile: {
+  Player* player = world_.FindObjectOfType<Player>();
+  if (!player) return false;
+  switch (current_.goal) {
+    case Goal::collectPile: {
       auto* pile = static_cast<Payment*>(what);
       return !pile->used && pile->itemAmount > 0;
     }
-    case Autoplay::Goal::buyPlace: {
+    case Goal::buyPlace: {
       auto* place = static_cast<ObjectsToCreate*>(what);
       const GlobalControl* gc = GlobalControl::instance.Get();
-      Collider* c = place->myCollider.Get();
+      const Collider* c = place->myCollider.Get();
       return place->currentPrice > 0 && gc && gc->coins > 0 && c && c->isActiveAndEnabled();
     }
-    default: return false;
+    case Goal::workJob: return Workable(*static_cast<Job*>(what), *player, LevelManager::instance.Get());
+    case Goal::fetchO2: return player->o2Amount < wantO2_ && player->o2Amount < player->playerAmountToCarry;
+    case Goal::none: break;
   }
+  return false;
 }
-
-}  // namespace
 
 void Autoplay::Think(double t) {
   horizontal_ = vertical_ = 0;
-  if (!StillWanted(current_.goal, current_.what.Get())) {
+  bool choose = !StillWanted();
+  // On the way somewhere, a job that turned up (or a pile filling up) takes over.
+  if (!choose && arrivedAt_ < 0 && current_.goal != Goal::workJob && t >= nextLook_) {
+    nextLook_ = t + kLookEvery;
+    const Target better = Choose(t);
+    if (better.goal == Goal::workJob || (better.goal == Goal::collectPile && current_.goal != Goal::collectPile))
+      choose = true;
+  }
+  if (choose) {
     current_ = Choose(t);
     cornerCount_ = nextCorner_ = 0;
     plannedAt_ = -1e9;
     lastProgressAt_ = t;
     stuckCount_ = 0;
     arrivedAt_ = -1;
+    nextLook_ = t + kLookEvery;
   }
   goal_ = current_.goal;
   if (current_.goal == Goal::none) return;

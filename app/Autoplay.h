@@ -46,6 +46,7 @@ private:
   };
 
   Target Choose(double t) const;
+  bool StillWanted() const;
   bool Skipped(const Behaviour* b, double t) const;
   void Skip(const Behaviour* b, double t);
   void Steer(double t, const Target& target);
@@ -67,6 +68,8 @@ private:
   double lastProgressAt_ = 0;
   int stuckCount_ = 0;
   double arrivedAt_ = -1;
+  double nextLook_ = 0;
+  mutable int wantO2_ = 0;  // packs to fetch, set when the fetch is chosen
 
   // Targets it cannot reach (walled in, or it keeps getting stuck) are left alone for a while.
   struct Skipped_ {

@@ -130,6 +130,10 @@ void Observer::Sample(double t) {
     r.inPlay = inPlay;
     if (!inPlay) continue;
     ++s.guestsInPlay;
+    if (!r.served && c->roomKeysAmount > 0) {  // the desk's job handed over a key
+      r.served = true;
+      ++s.guestsServed;
+    }
     const Vec3 at = c->transform().position();
     if (FlatDistance(at, r.restPos) > 0.5f) {
       r.restPos = at;
