@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/GlobalControl.h"
 #include "economy/ObjectsToCreate.h"
@@ -68,6 +69,15 @@ std::string Autoplay::Describe() const {
   return s;
 }
 
+Player* Autoplay::ThePlayer() const {
+  Player* p = player_.Get();
+  if (!p || !p->isActiveAndEnabled()) {
+    p = world_.FindObjectOfType<Player>();
+    player_ = Ref<Player>(p);
+  }
+  return p;
+}
+
 bool Autoplay::Skipped(const Behaviour* b, double t) const {
   for (const Skipped_& s : skipped_)
     if (s.until > t && s.what.Get() == b) return true;
@@ -83,6 +93,12 @@ void Autoplay::Skip(const Behaviour* b, double t) {
 }
 
 namespace {
+
+template <class T, class F>
+void ForEachOf(const std::vector<Ref<T>>& list, F&& f) {
+  for (const Ref<T>& r : list)
+    if (T* b = r.Get()) f(*b);
+}
 
 int QueueLength(const LevelManager& lm, UseType desk) {
   switch (desk) {
@@ -123,9 +139,22 @@ bool WaitsForO2(const Job& job) { return Open(job) && job.myUseObject->useType =
 
 }  // namespace
 
+void Autoplay::Gather() const {
+  scenes_ = world_.scenesLoaded();
+  piles_.clear();
+  jobs_.clear();
+  givers_.clear();
+  places_.clear();
+  world_.ForEach<Payment>([&](Payment& b) { piles_.emplace_back(&b); });
+  world_.ForEach<Job>([&](Job& b) { jobs_.emplace_back(&b); });
+  world_.ForEach<ItemGiver>([&](ItemGiver& b) { givers_.emplace_back(&b); });
+  world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& b) { places_.emplace_back(&b); });
+}
+
 Autoplay::Target Autoplay::Choose(double t) const {
+  if (scenes_ != world_.scenesLoaded()) Gather();
   Target best;
-  Player* player = world_.FindObjectOfType<Player>();
+  Player* player = ThePlayer();
   if (!player) return best;
   const Vec3 at = player->transform().position();
   const LevelManager* lm = LevelManager::instance.Get();
@@ -134,7 +163,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   Target pileTarget;
   bool pileUrgent = false;
   float nearest = std::numeric_limits<float>::max();
-  world_.ForEach<Payment>([&](Payment& pile) {
+  ForEachOf(piles_, [&](Payment& pile) {
     if (!Usable(&pile) || pile.used || pile.itemAmount < 1 || Skipped(&pile, t)) return;
     Collider* c = pile.myCollider.Get();
     if (!c || !c->isActiveAndEnabled()) return;
@@ -152,7 +181,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   // The job that needs it most, nearer ones first among equals.
   float bestNeed = -std::numeric_limits<float>::max();
   int o2Waiting = 0;
-  world_.ForEach<Job>([&](Job& job) {
+  ForEachOf(jobs_, [&](Job& job) {
     if (WaitsForO2(job)) ++o2Waiting;
     if (!Workable(job, *player, lm) || Skipped(&job, t)) return;
     const Vec3 spot = VolumeCentre(*job.myCollider);
@@ -168,7 +197,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   if (o2Waiting > 0 && player->o2Amount <= 0) {
     wantO2_ = std::min(o2Waiting, std::max(1, player->playerAmountToCarry));
     float near = std::numeric_limits<float>::max();
-    world_.ForEach<ItemGiver>([&](ItemGiver& giver) {
+    ForEachOf(givers_, [&](ItemGiver& giver) {
       if (!Usable(&giver) || giver.itemType != ItemGiver::ItemType::o2 || Skipped(&giver, t)) return;
       Collider* c = giver.gameObject().GetComponent<Collider>();
       if (!c || !c->isActiveAndEnabled()) return;
@@ -187,7 +216,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   const GlobalControl* gc = GlobalControl::instance.Get();
   const int coins = gc ? gc->coins : 0;
   int cheapest = std::numeric_limits<int>::max();
-  world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& place) {
+  ForEachOf(places_, [&](ObjectsToCreate& place) {
     if (!Usable(&place) || place.currentPrice <= 0 || place.currentPrice > coins || Skipped(&place, t)) return;
     Collider* c = place.myCollider.Get();
     if (!c || !c->isActiveAndEnabled()) return;
@@ -202,7 +231,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
 bool Autoplay::StillWanted() const {
   Behaviour* what = current_.what.Get();
   if (!Usable(what)) return false;
-  Player* player = world_.FindObjectOfType<Player>();
+  Player* player = ThePlayer();
   if (!player) return false;
   switch (current_.goal) {
     case Goal::collectPile: {
@@ -224,7 +253,8 @@ bool Autoplay::StillWanted() const {
 
 void Autoplay::Think(double t) {
   horizontal_ = vertical_ = 0;
-  bool choose = !StillWanted();
+  // With nothing to do it looks again now and then, not every step.
+  bool choose = !StillWanted() && (current_.goal != Goal::none || t >= nextLook_);
   // On the way somewhere, a job that turned up (or a pile filling up) takes over.
   if (!choose && arrivedAt_ < 0 && current_.goal != Goal::workJob && t >= nextLook_) {
     nextLook_ = t + kLookEvery;
@@ -288,7 +318,7 @@ bool Autoplay::Plan(Vec3 from, Vec3 to) {
 }
 
 void Autoplay::Steer(double t, const Target& target) {
-  Player* player = world_.FindObjectOfType<Player>();
+  Player* player = ThePlayer();
   if (!player) return;
   const Vec3 at = player->transform().position();
   const float dt = world_.time().fixedDeltaTime;

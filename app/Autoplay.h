@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Types.h"
@@ -13,6 +14,11 @@ class dtNavMeshQuery;
 namespace orbit {
 
 class Behaviour;
+class ItemGiver;
+class Job;
+class ObjectsToCreate;
+class Payment;
+class Player;
 class World;
 
 // It never moves an object or calls a game operation: each physics step it looks at the world (the player,
@@ -45,6 +51,8 @@ private:
     Vec3 spot{0, 0, 0};   // where to stand: the centre of its volume, on the floor
   };
 
+  Player* ThePlayer() const;
+  void Gather() const;
   Target Choose(double t) const;
   bool StillWanted() const;
   bool Skipped(const Behaviour* b, double t) const;
@@ -69,6 +77,13 @@ private:
   int stuckCount_ = 0;
   double arrivedAt_ = -1;
   double nextLook_ = 0;
+  mutable Ref<Player> player_;
+  // What it looks at, gathered once a scene (in the world's order, so its choices are the same every run).
+  mutable int scenes_ = -1;
+  mutable std::vector<Ref<Payment>> piles_;
+  mutable std::vector<Ref<Job>> jobs_;
+  mutable std::vector<Ref<ItemGiver>> givers_;
+  mutable std::vector<Ref<ObjectsToCreate>> places_;
   mutable int wantO2_ = 0;  // packs to fetch, set when the fetch is chosen
 
   // Targets it cannot reach (walled in, or it keeps getting stuck) are left alone for a while.
