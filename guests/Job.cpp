@@ -3,6 +3,7 @@
 
 #include "core/DataToSave.h"
 #include "core/LevelManager.h"
+#include "core/Tags.h"
 #include "core/SoundManager.h"
 #include "guests/Client.h"
 #include "guests/Payment.h"
@@ -119,7 +120,7 @@ void Job::OnTriggerStay(Collider& other) {
   if (!u || !lm) return;
   const bool creative = lm->isCreative;
   Object& body = other.gameObject();
-  if (body.CompareTag("Player")) {
+  if (body.CompareTag(tags::player)) {
     Player* p = body.GetComponent<Player>();
     if (!p || p->playerCurrentSpeed > 0.1f || timeIsUp) return;
     switch (u->useType) {
@@ -140,7 +141,7 @@ void Job::OnTriggerStay(Collider& other) {
         break;
       case UseType::spaceShip: break;
     }
-  } else if (body.CompareTag("Helper")) {
+  } else if (body.CompareTag(tags::helper)) {
     if (timeIsUp) return;
     switch (u->useType) {
       case UseType::reception1:

@@ -2,6 +2,7 @@
 #include "guests/QueuePoint.h"
 
 #include "core/LevelManager.h"
+#include "core/Tags.h"
 #include "guests/Client.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
@@ -31,7 +32,7 @@ LevelManager* QueuePoint::LM() {
 void QueuePoint::Start() { levelManager = LevelManager::instance; }
 
 void QueuePoint::OnTriggerEnter(Collider& other) {
-  if (!other.gameObject().CompareTag("Client")) return;
+  if (!other.gameObject().CompareTag(tags::client)) return;
   Client* g = other.gameObject().GetComponent<Client>();
   LevelManager* lm = LM();
   if (!g || !lm) return;
@@ -62,7 +63,7 @@ void QueuePoint::OnTriggerEnter(Collider& other) {
 }
 
 void QueuePoint::OnTriggerExit(Collider& other) {
-  if (!firstPoint || !other.gameObject().CompareTag("Client")) return;
+  if (!firstPoint || !other.gameObject().CompareTag(tags::client)) return;
   Client* g = other.gameObject().GetComponent<Client>();
   LevelManager* lm = LM();
   if (!g || !lm) return;

@@ -2,6 +2,7 @@
 #include "guests/UseObject.h"
 
 #include "core/LevelManager.h"
+#include "core/Tags.h"
 #include "guests/Client.h"
 #include "guests/Job.h"
 #include "guests/Room.h"
@@ -83,7 +84,7 @@ void UseObject::PlayEffect() {
 
 void UseObject::OnTriggerEnter(Collider& other) {
   Object& body = other.gameObject();
-  if (body.CompareTag("Ship")) {
+  if (body.CompareTag(tags::ship)) {
     LevelManager* lm = levelManager.Get();
     for (const Ref<Client>& r : leavers) {
       Client* g = r.Get();
@@ -94,7 +95,7 @@ void UseObject::OnTriggerEnter(Collider& other) {
     leavers.clear();
     return;
   }
-  if (!body.CompareTag("Client")) return;
+  if (!body.CompareTag(tags::client)) return;
   Client* g = body.GetComponent<Client>();
   if (!g) return;
   using B = Client::Behaviour;
