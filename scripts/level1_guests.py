@@ -1,0 +1,243 @@
+#!/usr/bin/env python3
+"""Writes assets/scenes/Level_1/guests.json: the desks with their queues, the pod rooms, the O2 bay, the dock's
+spaceship points and spawner, and the guest pool. Run it after changing the layout or the tuning below."""
+import json
+import os
+import pathlib
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+OUT = ROOT / "assets/scenes/Level_1/guests.json"
+STATION = json.loads((ROOT / "assets/scenes/Level_1/station.json").read_text())
+LOOKS = {t["name"]: t for t in STATION["templates"]}
+
+# Tuning: the first guest pays within about 20 s of desk 1 being built, and every job pays.
+DESK_SERVICE = 1.0      # seconds a guest stands at the desk before its check-in can be worked
+DESK_WORK = 1.5         # work seconds of a check-in
+DESK_PRICE = 5          # paid per check-in
+POD_SLEEP = 6.0         # seconds in a pod
+POD_WORK = 2.0          # cleaning a pod
+POD_TIPS = 2            # tips per start of the pod's job (it starts twice: as the pod and as its room's station)
+LOCKER_WORK = 1.2       # cleaning a room's locker
+O2_USE = 3.0            # seconds in an O2 pod
+O2_WORK = 1.2           # loading an O2 pod
+O2_TIPS = 3
+SHIP_PERIOD = 9.0       # seconds between ships; each brings two guests
+GUEST_SPEED = 2.6
+POOL = 21               # the cap: 0 at start and 7 for each of the three desks
+QUEUE_POINTS = 8
+O2_POINTS = 6
+
+
+def obj(name, position=None, behaviours=None, children=None, active=True, rotation=None, tag=None):
+    o = {"name": name}
+    if tag:
+        o["tag"] = tag
+    if not active:
+        o["active"] = False
+    if position is not None:
+        o["position"] = [round(v, 4) for v in position]
+    if rotation is not None:
+        o["rotation"] = rotation
+    if behaviours:
+        o["behaviours"] = behaviours
+    if children:
+        o["children"] = children
+    return o
+
+
+def shape(mesh, size, color, offset=None, emissive=False, shadow=False):
+    f = {"mesh": mesh, "size": size, "color": color, "shadow": shadow}
+    if offset:
+        f["offset"] = offset
+    if emissive:
+        f["emissive"] = True
+    return {"type": "Shape", "fields": f}
+
+
+def trigger_box(center, size):
+    return {"type": "Collider", "fields": {"shape": "box", "isTrigger": True, "center": center, "size": size}}
+
+
+def trigger_sphere(radius, y=0.9):
+    return {"type": "Collider", "fields": {"shape": "sphere", "isTrigger": True, "center": [0, y, 0], "radius": radius}}
+
+
+def retarget(node, base):
+    """A copy of a look whose pose targets and references are paths below base."""
+    node = json.loads(json.dumps(node))
+
+    def fix(n):
+        for b in n.get("behaviours", []):
+            if b["type"] == "Animator":
+                for p in b["fields"].get("poses", []):
+                    if "target" in p and p["target"]:
+                        p["target"] = base + "/" + p["target"]
+        for c in n.get("children", []):
+            fix(c)
+    fix(node)
+    return node
+
+
+def job(path, station, work, price, pile, bar_height=2.1, projectile=None, sign=None):
+    """A job object: its trigger where the worker stands, a fill bar above, a floor marker."""
+    bar = retarget(LOOKS["Look_JobBar"], path + "/Bar")
+    bar = {"name": "Bar", "active": False, "position": [0, bar_height, 0], "behaviours": bar["behaviours"],
+           "children": bar["children"]}
+    place = obj("Place", [0, 0.015, 0], [shape("box", [1.3, 0.02, 1.3], "#59d8ff55", emissive=True)], active=False)
+    fields = {"fillImage": path + "/Bar/Fill", "totalTime": work, "myTransform": path, "myAnim": None,
+              "myCollider": path, "canvas": path + "/Bar", "place": path + "/Place", "myUseObject": station,
+              "myHelper": None, "myPayment": pile, "myPrice": price, "projectilePrefab": projectile,
+              "finishVFX": None, "noRoomsSign": sign, "tutorialArrow": None}
+    return [{"type": "Job", "fields": fields}, trigger_box([0, 1, 0], [1.3, 2, 1.3])], [bar, place]
+
+
+def queue(base, points, queue_type):
+    children = []
+    for i, p in enumerate(points):
+        children.append(obj("P%d" % i, p, [
+            {"type": "QueuePoint", "fields": {"queueType": queue_type, "firstPoint": i == 0,
+                                              "lastPoint": i == len(points) - 1}},
+            trigger_sphere(0.35),
+            shape("cylinder", [0.5, 0.01, 0.5], "#ffffff22" if i else "#ffd16655", offset=[0, 0.012, 0])]))
+    return children
+
+
+def desk(n, z):
+    base = "Guests/Desk%d" % n
+    x = -6.0
+    # Queue: the head stands in front of the counter, the line runs west toward the dock along the floor.
+    pts = [[0, 0, 1.3]] + [[-1.0 - 0.85 * (i - 1), 0, 1.3] for i in range(1, QUEUE_POINTS)]
+    jb, jc = job(base + "/Job", base, DESK_WORK, DESK_PRICE, "Hotel/ReceptionDesk%d/Pile" % n,
+                 sign=base + "/NoRooms")
+    sign = obj("NoRooms", [0, 2.3, 0], [shape("box", [1.2, 0.35, 0.06], "#ff4d6d", emissive=True)], active=False,
+               children=[obj("Dot", [0, 0, 0.04], [shape("box", [0.9, 0.08, 0.02], "#ffffff", emissive=True)])])
+    children = [
+        obj("Seat", [0, 0, 1.2], rotation=[0, 180, 0]),
+        obj("After", [0, 0, 1.3], rotation=[0, 180, 0]),
+        obj("Job", [0, 0, -1.25], jb, jc),
+        sign,
+        obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "receptionQueue_%d" % n)),
+    ]
+    use = {"type": "UseObject", "fields": {"useType": "reception%d" % n, "startTime": DESK_SERVICE,
+                                           "myJob": base + "/Job", "myRoom": None, "myAnim": None,
+                                           "clientTargetPositionPoint": base + "/Seat",
+                                           "clientTargetAfterJobPoint": base + "/After", "capsule": None}}
+    # Only the head guest, standing on point 0, reaches this volume in front of the counter.
+    return obj("Desk%d" % n, [x, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
+               active=False)
+
+
+def room(n, x, z):
+    base = "Guests/Room%d" % n
+    pj, pc = job(base + "/Pod/Job", base + "/Pod", POD_WORK, POD_TIPS, "Hotel/Room%d/Pile" % n)
+    lj, lc = job(base + "/Locker/Job", base + "/Locker", LOCKER_WORK, 0, None)
+    pod = obj("Pod", [0, 0, 0], [
+        {"type": "UseObject", "fields": {"useType": "pod", "startTime": POD_SLEEP, "myJob": base + "/Pod/Job",
+                                         "myRoom": base, "myAnim": "Hotel/Room%d/Look" % n, "myPS": None,
+                                         "clientTargetPositionPoint": base + "/Pod/Seat",
+                                         "clientTargetAfterJobPoint": None, "capsule": None}},
+        trigger_sphere(1.45)], [obj("Seat", [0, 0, 0]), obj("Job", [1.3, 0, 1.6], pj, pc)])
+    locker = obj("Locker", [-1.1, 0, -0.6], [
+        {"type": "UseObject", "fields": {"useType": "other", "startTime": 1, "myJob": base + "/Locker/Job",
+                                         "myRoom": base}},
+        shape("box", [0.45, 1.1, 0.45], "#c9d3e3", offset=[0, 0.55, 0], shadow=True)],
+        [obj("Door", [0, 0.6, 0.235], [shape("box", [0.36, 0.8, 0.02], "#59d8ff", emissive=True)]),
+         obj("Job", [-0.2, 0, 2.2], lj, lc)])
+    r = {"type": "Room", "fields": {"myUseObjects": [base + "/Pod", base + "/Locker"],
+                                    "myMainUseObject": base + "/Pod", "createVFX": None, "center": base,
+                                    "tutCreate": None, "tutArrow": None}}
+    return obj("Room%d" % n, [x, 0, z], [r], [pod, locker], active=False)
+
+
+def o2bay():
+    base = "Guests/O2Bay"
+    pods = []
+    for i, (x, z, look, core) in enumerate([(16.5, 10.5, "Hotel/O2Bay/Look", "Hotel/O2Bay/Look/Core"),
+                                            (18.6, 10.5, None, None)]):
+        p = base + "/O2Pod%d" % (i + 1)
+        children = [obj("Seat", [0, 0, 0])]
+        if look is None:
+            l = retarget(LOOKS["Look_O2Pod"], p + "/Look")
+            children.append({"name": "Look", "behaviours": l["behaviours"], "children": l["children"]})
+            look, core = p + "/Look", p + "/Look/Core"
+        jb, jc = job(p + "/Job", p, O2_WORK, O2_TIPS, "Hotel/O2Bay/Pile", projectile="@O2PackFlying")
+        children.append(obj("Job", [0, 0, -1.45], jb, jc))
+        pods.append(obj("O2Pod%d" % (i + 1), [x, 0, z], [
+            {"type": "UseObject", "fields": {"useType": "o2pod", "startTime": O2_USE, "myJob": p + "/Job",
+                                             "myAnim": look, "clientTargetPositionPoint": p + "/Seat",
+                                             "capsule": core}},
+            trigger_sphere(1.45)], children))
+    pts = [[13.5, 0, 12.0 - 0.85 * i] for i in range(O2_POINTS)]
+    pods.append(obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "o2Queue_1")))
+    return obj("O2Bay", [0, 0, 0], children=pods, active=False)
+
+
+def dock():
+    base = "Guests/Dock"
+    points = []
+    for name, z in (("ShipPoint_N", -6.0), ("ShipPoint_S", 6.0)):
+        p = base + "/" + name
+        shuttle = obj("Shuttle", [0, 6, 0], [
+            {"type": "Collider", "fields": {"shape": "box", "center": [0, 0, 0], "size": [2.0, 1.0, 2.6]}},
+            shape("capsule", [1.8, 0.9, 2.6], "#eef2f8", shadow=True)], tag="Ship",
+            children=[obj("Canopy", [0, 0.35, 0.5], [shape("sphere", [0.9, 0.5, 1.0], "#59d8ffaa")]),
+                      obj("Glow", [0, -0.5, 0], [shape("cylinder", [1.2, 0.05, 1.2], "#ffd166", emissive=True)])])
+        anim = {"type": "Animator", "fields": {"states": ["pickupcome"], "poses": [
+            {"target": p + "/Shuttle", "state": "pickupcome", "duration": 3.0, "offset": [0, -5.1, 0],
+             "blendTime": 1.0}]}}
+        points.append(obj(name, [-17.8, 0, z], [
+            {"type": "UseObject", "fields": {"useType": "spaceShip", "startTime": 1, "myJob": None, "myAnim": p}},
+            trigger_sphere(0.9), anim],
+            [shuttle, obj("Pad", [0, 0.012, 0], [shape("cylinder", [1.4, 0.02, 1.4], "#ffd16655", emissive=True)])]))
+    sp = base + "/Spawner"
+    ferry = obj("Ferry", [-9, 5, 0], [shape("capsule", [2.2, 1.2, 3.4], "#f2f5fa", shadow=True)],
+                children=[obj("Canopy", [0, 0.45, 0.8], [shape("sphere", [1.0, 0.6, 1.2], "#59d8ffaa")])])
+    spawner = obj("Spawner", [-18.5, 0, 0], [
+        {"type": "ClientSpawner", "fields": {
+            "clients": ["Guests/Pool/Guest_%02d" % i for i in range(POOL)], "periodToNextSpawn": SHIP_PERIOD,
+            "myAnim": sp, "spawnSpot": sp}},
+        {"type": "Animator", "fields": {"states": ["shipcome"], "poses": [
+            {"target": sp + "/Ferry", "state": "shipcome", "duration": 2.6, "offset": [8.0, -4.0, 0],
+             "blendTime": 0.7}],
+            "events": [{"state": "shipcome", "time": 0.9,
+                        "call": {"object": sp, "behaviour": "ClientSpawner", "method": "Spawn"}},
+                       {"state": "shipcome", "time": 1.5,
+                        "call": {"object": sp, "behaviour": "ClientSpawner", "method": "Spawn"}}]}}],
+        [ferry])
+    return obj("Dock", [0, 0, 0], children=points + [spawner])
+
+
+COLORS = ["#7ed957", "#ff8c42", "#59d8ff", "#c77dff", "#ffd166", "#ff5d8f", "#4cc9f0"]
+
+
+def guest(i):
+    name = "Guest_%02d" % i
+    p = "Guests/Pool/" + name
+    look = retarget(LOOKS["Look_Guest"], p)
+    for c in look["children"][0]["children"]:
+        if c["name"] == "Torso":
+            c["behaviours"][0]["fields"]["color"] = COLORS[i % len(COLORS)]
+    client = {"type": "Client", "fields": {"myTransform": p, "agent": p, "clientFixedSpeed": GUEST_SPEED,
+                                           "myAnim": p, "headTransform": p + "/Body/Head"}}
+    agent = {"type": "NavAgent", "fields": {"speed": GUEST_SPEED, "acceleration": 12, "radius": 0.3, "height": 1.8,
+                                            "avoidancePriority": 50}}
+    body = {"type": "Collider", "fields": {"shape": "capsule", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}}
+    return obj(name, [-18.5, 0, 0], [client, agent, body] + look["behaviours"], look["children"], active=False,
+               rotation=[0, 90, 0], tag="Client")
+
+
+def main():
+    doc = {
+        "comment": "Level 1 guests: the desks with their queues, the pod rooms, the O2 bay (built by the places), the "
+                   "dock's spaceship points and the spawner with its pool of guests. Generated by "
+                   "scripts/level1_guests.py; edit the script, not this file.",
+        "objects": [obj("Guests", children=[desk(1, 0.0), desk(2, -6.0), desk(3, 6.0), room(1, 5.5, -4.5),
+                                            room(2, 8.5, -4.5), o2bay(), dock(),
+                                            obj("Pool", children=[guest(i) for i in range(POOL)])])]}
+    text = json.dumps(doc, indent=1)
+    OUT.write_text(text + "\n")
+    print("wrote", os.path.relpath(OUT, ROOT), len(text), "bytes")
+
+
+if __name__ == "__main__":
+    main()
