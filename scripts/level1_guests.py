@@ -104,17 +104,19 @@ def queue(base, points, queue_type):
 
 def desk(n, z):
     base = "Guests/Desk%d" % n
-    x = -6.0
-    # Queue: the head stands in front of the counter, the line runs west toward the dock along the floor.
-    pts = [[0, 0, 1.3]] + [[-1.0 - 0.85 * (i - 1), 0, 1.3] for i in range(1, QUEUE_POINTS)]
+    # The desk turns like its counter (a quarter turn, its front to the dock in the west); below, local +z is west.
+    # The head stands in front of the counter and the line runs straight back toward the gate's opening.
+    pts = [[0, 0, 1.3 + 0.85 * i] for i in range(QUEUE_POINTS)]
     jb, jc = job(base + "/Job", base, DESK_WORK, DESK_PRICE, "Hotel/ReceptionDesk%d/Pile" % n,
                  sign=base + "/NoRooms")
-    sign = obj("NoRooms", [0, 2.3, 0], [shape("box", [1.2, 0.35, 0.06], "#ff4d6d", emissive=True)], active=False,
-               children=[obj("Dot", [0, 0, 0.04], [shape("box", [0.9, 0.08, 0.02], "#ffffff", emissive=True)])])
+    sign = obj("NoRooms", [0, 2.2, 0], [shape("box", [1.3, 0.05, 0.45], "#ff4d6d", emissive=True)], active=False,
+               children=[obj("Bar", [0, 0.03, 0], [shape("box", [0.9, 0.02, 0.1], "#ffffff", emissive=True)])])
+    job_obj = obj("Job", [-0.4, 0, -1.25], jb, jc)
+    job_obj["children"][0]["rotation"] = [0, 90, 0]  # the bar keeps the world's axes
     children = [
         obj("Seat", [0, 0, 1.2], rotation=[0, 180, 0]),
         obj("After", [0, 0, 1.3], rotation=[0, 180, 0]),
-        obj("Job", [0, 0, -1.25], jb, jc),
+        job_obj,
         sign,
         obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "receptionQueue_%d" % n)),
     ]
@@ -123,8 +125,8 @@ def desk(n, z):
                                            "clientTargetPositionPoint": base + "/Seat",
                                            "clientTargetAfterJobPoint": base + "/After", "capsule": None}}
     # Only the head guest, standing on point 0, reaches this volume in front of the counter.
-    return obj("Desk%d" % n, [x, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
-               active=False)
+    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
+               active=False, rotation=[0, -90, 0])
 
 
 def room(n, x, z):
