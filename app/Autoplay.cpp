@@ -125,17 +125,18 @@ bool Workable(const Job& job, const Player& player, const LevelManager* lm) {
   return u == UseType::pod || u == UseType::other;
 }
 
-// How much a job needs the player: cleaning first when no pod is free (check-ins stop), then desks with long
-// queues (they pay and the line waits), then O2 loading, then cleaning.
-float Need(const Job& job, const LevelManager* lm) {
+// Guests held up by a job: a desk's line, the O2 line and the guest in the pod, or (with no pod free) every
+// guest in the desk lines, since no one checks in until a pod is clean.
+int GuestsWaitingOn(const Job& job, const LevelManager* lm) {
+  if (!lm) return 1;
   const UseType u = job.myUseObject->useType;
-  const bool noPods = !lm || lm->podSpots.empty();
-  if (IsDesk(u)) return 100.0f + 10.0f * float(lm ? QueueLength(*lm, u) : 0);
-  if (u == UseType::o2pod) return 60.0f + 5.0f * float(lm ? lm->o2Queue1Clients.size() : 0);
-  return noPods ? 160.0f : 50.0f;
+  if (IsDesk(u)) return QueueLength(*lm, u);
+  if (u == UseType::o2pod) return int(lm->o2Queue1Clients.size()) + 1;
+  if (lm->podSpots.empty())
+    return int(lm->receptionQueue1Clients.size() + lm->receptionQueue2Clients.size() +
+               lm->receptionQueue3Clients.size());
+  return 1;
 }
-
-bool WaitsForO2(const Job& job) { return Open(job) && job.myUseObject->useType == UseType::o2pod; }
 
 }  // namespace
 
@@ -147,6 +148,7 @@ void Autoplay::Gather() const {
   places_.clear();
   world_.ForEach<Payment>([&](Payment& b) { piles_.emplace_back(&b); });
   world_.ForEach<Job>([&](Job& b) { jobs_.emplace_back(&b); });
+  jobOpenSince_.assign(jobs_.size(), -1.0);
   world_.ForEach<ItemGiver>([&](ItemGiver& b) { givers_.emplace_back(&b); });
   world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& b) { places_.emplace_back(&b); });
 }
@@ -178,24 +180,54 @@ Autoplay::Target Autoplay::Choose(double t) const {
   });
   if (pileUrgent) return pileTarget;
 
-  // The job that needs it most, nearer ones first among equals.
-  float bestNeed = -std::numeric_limits<float>::max();
-  int o2Waiting = 0;
-  ForEachOf(jobs_, [&](Job& job) {
-    if (WaitsForO2(job)) ++o2Waiting;
-    if (!Workable(job, *player, lm) || Skipped(&job, t)) return;
-    const Vec3 spot = VolumeCentre(*job.myCollider);
-    const float need = Need(job, lm) - 0.5f * FlatDistance(at, spot);
-    if (need > bestNeed) {
-      bestNeed = need;
-      best = {Goal::workJob, Ref<Behaviour>(&job), spot};
-    }
+  // Building comes next: every place makes the hotel earn more. The cheapest place the balance pays for in full
+  // (a part payment would stop on an empty balance); failing that, if the piles would make up the difference,
+  // the nearest pile.
+  const GlobalControl* gc = GlobalControl::instance.Get();
+  const int64_t coins = gc ? gc->coins : 0;
+  int64_t inPiles = 0;
+  ForEachOf(piles_, [&](Payment& pile) {
+    if (Usable(&pile) && !pile.used) inPiles += pile.itemAmount;
   });
-  if (best.goal != Goal::none) return best;
+  int cheapest = std::numeric_limits<int>::max();
+  ForEachOf(places_, [&](ObjectsToCreate& place) {
+    if (!Usable(&place) || place.currentPrice <= 0 || Skipped(&place, t)) return;
+    Collider* c = place.myCollider.Get();
+    if (!c || !c->isActiveAndEnabled() || place.currentPrice >= cheapest) return;
+    cheapest = place.currentPrice;
+    if (place.currentPrice <= coins) best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c)};
+  });
+  if (best.goal == Goal::buyPlace && best.what.Get() &&
+      static_cast<ObjectsToCreate*>(best.what.Get())->currentPrice == cheapest)
+    return best;
+  best = {};
+  if (cheapest <= coins + inPiles && pileTarget.goal != Goal::none) return pileTarget;
 
-  // O2 pods waiting for a pack, and none carried: fetch as many as wait, within what it can carry.
+  // The job that needs it most: the guests it holds up, and how long it has waited; nearer ones first among
+  // equals. O2 pods waiting for a pack count toward fetching one when none is carried.
+  float bestNeed = -std::numeric_limits<float>::max(), fetchNeed = -std::numeric_limits<float>::max();
+  int o2Waiting = 0;
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    Job* job = jobs_[i].Get();
+    if (!job || !Open(*job) || Skipped(job, t)) continue;
+    const double since = i < jobOpenSince_.size() && jobOpenSince_[i] >= 0 ? jobOpenSince_[i] : t;
+    const float need = 10.0f * float(GuestsWaitingOn(*job, lm)) + float(t - since);
+    if (job->myUseObject->useType == UseType::o2pod) ++o2Waiting;
+    if (!Workable(*job, *player, lm)) {
+      if (job->myUseObject->useType == UseType::o2pod && player->o2Amount <= 0) fetchNeed = std::max(fetchNeed, need);
+      continue;
+    }
+    const Vec3 spot = VolumeCentre(*job->myCollider);
+    const float score = need - 0.5f * FlatDistance(at, spot);
+    if (score > bestNeed) {
+      bestNeed = score;
+      best = {Goal::workJob, Ref<Behaviour>(job), spot};
+    }
+  }
+
+  // Fetch as many packs as O2 pods wait, within what the player can carry.
   if (o2Waiting > 0 && player->o2Amount <= 0) {
-    wantO2_ = std::min(o2Waiting, std::max(1, player->playerAmountToCarry));
+    Target fetch;
     float near = std::numeric_limits<float>::max();
     ForEachOf(givers_, [&](ItemGiver& giver) {
       if (!Usable(&giver) || giver.itemType != ItemGiver::ItemType::o2 || Skipped(&giver, t)) return;
@@ -204,28 +236,17 @@ Autoplay::Target Autoplay::Choose(double t) const {
       const Vec3 p = VolumeCentre(*c);
       if (FlatDistance(at, p) < near) {
         near = FlatDistance(at, p);
-        best = {Goal::fetchO2, Ref<Behaviour>(&giver), p};
+        fetch = {Goal::fetchO2, Ref<Behaviour>(&giver), p};
       }
     });
-    if (best.goal != Goal::none) return best;
-  }
-
-  if (pileTarget.goal != Goal::none) return pileTarget;
-
-  // The cheapest place the balance pays for in full: a part payment would stop on an empty balance.
-  const GlobalControl* gc = GlobalControl::instance.Get();
-  const int coins = gc ? gc->coins : 0;
-  int cheapest = std::numeric_limits<int>::max();
-  ForEachOf(places_, [&](ObjectsToCreate& place) {
-    if (!Usable(&place) || place.currentPrice <= 0 || place.currentPrice > coins || Skipped(&place, t)) return;
-    Collider* c = place.myCollider.Get();
-    if (!c || !c->isActiveAndEnabled()) return;
-    if (place.currentPrice < cheapest) {
-      cheapest = place.currentPrice;
-      best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c)};
+    if (fetch.goal != Goal::none && fetchNeed - 0.5f * near > bestNeed) {
+      wantO2_ = std::min(o2Waiting, std::max(1, player->playerAmountToCarry));
+      return fetch;
     }
-  });
-  return best;
+  }
+  if (best.goal != Goal::none) return best;
+
+  return pileTarget;
 }
 
 bool Autoplay::StillWanted() const {
@@ -253,14 +274,21 @@ bool Autoplay::StillWanted() const {
 
 void Autoplay::Think(double t) {
   horizontal_ = vertical_ = 0;
+  if (scenes_ != world_.scenesLoaded()) Gather();
+  for (size_t i = 0; i < jobs_.size(); ++i) {
+    const Job* job = jobs_[i].Get();
+    if (!job || !Open(*job))
+      jobOpenSince_[i] = -1;
+    else if (jobOpenSince_[i] < 0)
+      jobOpenSince_[i] = t;
+  }
   // With nothing to do it looks again now and then, not every step.
   bool choose = !StillWanted() && (current_.goal != Goal::none || t >= nextLook_);
-  // On the way somewhere, a job that turned up (or a pile filling up) takes over.
-  if (!choose && arrivedAt_ < 0 && current_.goal != Goal::workJob && t >= nextLook_) {
+  // On the way to a pile that can wait, a job that turned up (or a place now affordable) takes over.
+  if (!choose && arrivedAt_ < 0 && current_.goal == Goal::collectPile && t >= nextLook_) {
     nextLook_ = t + kLookEvery;
-    const Target better = Choose(t);
-    if (better.goal == Goal::workJob || (better.goal == Goal::collectPile && current_.goal != Goal::collectPile))
-      choose = true;
+    const Goal better = Choose(t).goal;
+    if (better == Goal::workJob || better == Goal::fetchO2 || better == Goal::buyPlace) choose = true;
   }
   if (choose) {
     current_ = Choose(t);

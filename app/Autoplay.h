@@ -82,6 +82,7 @@ private:
   mutable int scenes_ = -1;
   mutable std::vector<Ref<Payment>> piles_;
   mutable std::vector<Ref<Job>> jobs_;
+  mutable std::vector<double> jobOpenSince_;  // game time each job was last seen opening, or -1
   mutable std::vector<Ref<ItemGiver>> givers_;
   mutable std::vector<Ref<ObjectsToCreate>> places_;
   mutable int wantO2_ = 0;  // packs to fetch, set when the fetch is chosen

@@ -169,7 +169,10 @@ void Observer::Sample(double t) {
   s.stuck = 0;
   for (WalkerRec& r : walkers_) {
     NavAgent* a = r.agent.Get();
-    const bool walking = a && a->isActiveAndEnabled() && a->hasPath();
+    // A guest standing by (for a ship, or for room in a queue) is waiting, not walking; its stay is bounded apart.
+    const Client* owner = a ? a->gameObject().GetComponent<Client>() : nullptr;
+    const bool waiting = owner && owner->behaviour == Client::Behaviour::wait;
+    const bool walking = a && a->isActiveAndEnabled() && a->hasPath() && !waiting;
     if (!walking) {
       r.walking = false;
       continue;
