@@ -14,9 +14,9 @@
 namespace orbit::test {
 namespace {
 
-// Sanitizer builds run the same game about ten times slower; they soak for a shorter while.
+// Sanitizer builds run the same game about twenty times slower; they soak for half an hour of game time.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr double kDefaultSeconds = 20 * 60;
+constexpr double kDefaultSeconds = 30 * 60;
 #else
 constexpr double kDefaultSeconds = 2 * 60 * 60;
 #endif
