@@ -71,10 +71,14 @@ TEST(Soak, TheBotPlaysTheFirstLevelAndTheHotelKeepsItsRules) {
   // Queues never hold more guests than points; walkers with a destination get closer within a minute.
   EXPECT_LE(watch.maxQueueOverflow(), 0);
   EXPECT_LT(watch.longestStuckEver(), 60.0);
-  // Every guest that arrived left within the bound, or is still within it.
+  // Every guest that arrived left within the bound (15 minutes; two hours of play stay under about 8), or is still
+  // within it.
   EXPECT_LE(watch.longestStayEver(), Observer::Settings{}.stayBound);
-  // And the bot got somewhere: the first places are built.
-  EXPECT_GE(end.placesBuilt, 1);
+  EXPECT_EQ(end.guestsArrived, end.guestsDeparted + end.guestsInPlay);
+  // And the bot got somewhere: places built, guests checked in and flown home.
+  EXPECT_GE(end.placesBuilt, 3);
+  EXPECT_GT(end.guestsServed, 0);
+  EXPECT_GT(end.guestsDeparted, 0);
 }
 
 }  // namespace
