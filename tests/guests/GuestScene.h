@@ -107,7 +107,8 @@ inline std::string GuestLevelJson(const GuestLevel& l) {
             R"("children":[{"name":"Body","children":[{"name":"Head","position":[0,1.6,0]}]}]})";
   }
   const std::string roomStations = l.podInRoom ? R"(["Room1/Pod","Room1/Lamp"])" : R"(["Room1/Lamp"])";
-  std::string s = R"({"objects":[)";
+  // Templates first: the scene text ends with the objects array, so callers can append objects before "]}".
+  std::string s = R"({"templates":[{"name":"Fx","position":[0,5,0]}],"objects":[)";
   s += R"({"name":"LM","behaviours":[{"type":"LevelManager","fields":{"maxClientsCount":)" + std::to_string(l.maxClients) +
        R"(,"receptionQueuePoints_1":)" + points("Q1", l.queuePoints) + R"(,"receptionQueuePoints_2":)" +
        points("Q2", l.queuePoints) + R"(,"o2QueuePoints_1":)" + points("O2Q", l.o2Points) + "}}]}";
@@ -121,7 +122,7 @@ inline std::string GuestLevelJson(const GuestLevel& l) {
   s += "," + queue("Q1", 0, 2, 1, l.queuePoints, "receptionQueue_1");
   s += "," + queue("Q2", 6, 2, 1, l.queuePoints, "receptionQueue_2");
   s += R"(,{"name":"Room1","position":[-6,0,-6],"behaviours":[{"type":"Room","fields":{"myUseObjects":)" + roomStations +
-       R"(,"myMainUseObject":"Room1/Pod","center":"Room1"}}],"children":[)"
+       R"(,"myMainUseObject":"Room1/Pod","center":"Room1","createVFX":"@Fx"}}],"children":[)"
        R"({"name":"Pod","behaviours":[{"type":"UseObject","fields":{"useType":"pod","startTime":)" + num(l.podTime) +
        R"(,"myJob":"Room1/Pod/Job","myRoom":"Room1","myAnim":"Room1/Pod","clientTargetPositionPoint":"Room1/Pod/Seat",)"
        R"("capsule":"Room1/Pod/Capsule"}},)"
@@ -145,6 +146,8 @@ inline std::string GuestLevelJson(const GuestLevel& l) {
        R"(],"periodToNextSpawn":)" + num(l.period) + R"(,"myAnim":"Spawner","spawnSpot":"Spawn"}},)"
        R"({"type":"Animator","fields":{"states":["shipcome"],"events":[{"state":"shipcome","time":0.1,)"
        R"("call":{"object":"Spawner","behaviour":"ClientSpawner","method":"Spawn"}}]}}]})";
+  s += R"(,{"name":"LateRoom","active":false,"position":[3,0,3],"behaviours":[{"type":"Room","fields":{)"
+       R"("myMainUseObject":"Room1/Pod","center":"LateRoom","createVFX":"@Fx"}}]})";
   s += pool;
   s += "]}";
   return s;

@@ -90,6 +90,23 @@ TEST_F(SpawnerRoomTest, ARoomPutsItsPodBackOnlyWhenEveryStationIsReady) {
   EXPECT_EQ(lm().podSpots.size(), 1u);
 }
 
+TEST_F(SpawnerRoomTest, OnlyARoomBuiltTwoSecondsOrMoreAfterTheStartCreatesItsEffect) {
+  LoadLevel();
+  auto effects = [&] {
+    std::vector<Vec3> at;
+    for (Object* o : world().roots())
+      if (o->name == "Fx" && !o->destroyPending()) at.push_back(o->transform().position());
+    return at;
+  };
+  EXPECT_TRUE(effects().empty());  // Room1 was there at load
+  Seconds(2);
+  Find("LateRoom")->SetActive(true);
+  Physics(1);
+  const std::vector<Vec3> at = effects();
+  ASSERT_EQ(at.size(), 1u);
+  EXPECT_LT(glm::length(at[0] - Vec3(3, 0, 3)), 1e-4f);
+}
+
 TEST_F(SpawnerRoomTest, ARoomBuiltDuringPlayShowsItsTutorialObjects) {
   LoadLevel();
   Room& room = *Get<Room>("Room1");
