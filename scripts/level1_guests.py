@@ -25,6 +25,8 @@ SHIP_PERIOD = 9.0       # seconds between ships; each brings two guests
 GUEST_SPEED = 2.6
 POOL = 21               # the cap: 0 at start and 7 for each of the three desks
 QUEUE_POINTS = 8
+# Built stations carve the floor so walkers go round them (once the engine has obstacles).
+OBSTACLES = (ROOT / "platform/NavObstacle.h").exists()
 O2_POINTS = 6
 
 
@@ -52,6 +54,14 @@ def shape(mesh, size, color, offset=None, emissive=False, shadow=False):
     if emissive:
         f["emissive"] = True
     return {"type": "Shape", "fields": f}
+
+
+def obstacle(size, center=None, cylinder=False):
+    """Behaviours that make walkers go round a station: none where the engine has no obstacles yet."""
+    if not OBSTACLES:
+        return []
+    f = {"shape": "cylinder" if cylinder else "box", "center": center or [0, size[1] / 2, 0], "size": size}
+    return [{"type": "NavObstacle", "fields": f}]
 
 
 def trigger_box(center, size):
@@ -125,7 +135,8 @@ def desk(n, z):
                                            "clientTargetPositionPoint": base + "/Seat",
                                            "clientTargetAfterJobPoint": base + "/After", "capsule": None}}
     # Only the head guest, standing on point 0, reaches this volume in front of the counter.
-    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
+    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])] +
+               obstacle([2.8, 1.1, 1.05]), children,
                active=False, rotation=[0, -90, 0])
 
 
@@ -138,11 +149,11 @@ def room(n, x, z):
                                          "myRoom": base, "myAnim": "Hotel/Room%d/Look" % n, "myPS": None,
                                          "clientTargetPositionPoint": base + "/Pod/Seat",
                                          "clientTargetAfterJobPoint": None, "capsule": None}},
-        trigger_sphere(1.45)], [obj("Seat", [0, 0, 0]), obj("Job", [1.3, 0, 1.6], pj, pc)])
+        trigger_sphere(1.45)] + obstacle([1.3, 0.8, 2.3]), [obj("Seat", [0, 0, 0]), obj("Job", [1.3, 0, 1.6], pj, pc)])
     locker = obj("Locker", [-1.1, 0, -0.6], [
         {"type": "UseObject", "fields": {"useType": "other", "startTime": 1, "myJob": base + "/Locker/Job",
                                          "myRoom": base}},
-        shape("box", [0.45, 1.1, 0.45], "#c9d3e3", offset=[0, 0.55, 0], shadow=True)],
+        shape("box", [0.45, 1.1, 0.45], "#c9d3e3", offset=[0, 0.55, 0], shadow=True)] + obstacle([0.45, 1.1, 0.45]),
         [obj("Door", [0, 0.6, 0.235], [shape("box", [0.36, 0.8, 0.02], "#59d8ff", emissive=True)]),
          obj("Job", [-0.2, 0, 2.2], lj, lc)])
     r = {"type": "Room", "fields": {"myUseObjects": [base + "/Pod", base + "/Locker"],
@@ -168,7 +179,7 @@ def o2bay():
             {"type": "UseObject", "fields": {"useType": "o2pod", "startTime": O2_USE, "myJob": p + "/Job",
                                              "myAnim": look, "clientTargetPositionPoint": p + "/Seat",
                                              "capsule": core}},
-            trigger_sphere(1.45)], children))
+            trigger_sphere(1.45)] + obstacle([1.2, 2.3, 1.2], cylinder=True), children))
     pts = [[13.5, 0, 12.0 - 0.85 * i] for i in range(O2_POINTS)]
     pods.append(obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "o2Queue_1")))
     return obj("O2Bay", [0, 0, 0], children=pods, active=False)
