@@ -45,7 +45,8 @@ struct NavAgentParams {
 /// so in a dense knot a more important agent can go unseen and be overlapped; one squeezed between a
 /// more important agent and a wall can overlap it a little; a corridor holds at most 256 polygons, so
 /// very long paths are walked in pieces; no off-mesh links. The crowd keeps a pointer into the NavMesh:
-/// rebuilding the mesh requires Init again.
+/// a full Build of the mesh requires Init again; tiles replaced in play (obstacles, RebuildArea) do not,
+/// as DetourCrowd mends and replans the paths through them within the step.
 class NavCrowd {
 public:
   NavCrowd();

@@ -1,19 +1,95 @@
 // Recast build of the navigation mesh from boxes, and the allocation-free surface queries.
 #include "platform/NavMesh.h"
 
+#include <DetourCommon.h>
 #include <DetourNavMesh.h>
 #include <DetourNavMeshBuilder.h>
 #include <DetourNavMeshQuery.h>
+#include <DetourTileCache.h>
+#include <DetourTileCacheBuilder.h>
 #include <Recast.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 
 namespace orbit {
 namespace {
 
 constexpr unsigned short kWalkFlag = 1;
+constexpr int kMaxLayersPerTile = 8;  // floors stacked above one another in one tile
+
+// Layers are small; keeping them as they are costs a little memory and saves a compressor.
+struct PlainCompressor : dtTileCacheCompressor {
+  int maxCompressedSize(const int bufferSize) override { return bufferSize; }
+  dtStatus compress(const unsigned char* buffer, const int bufferSize, unsigned char* compressed,
+                    const int maxCompressedSize, int* compressedSize) override {
+    if (bufferSize > maxCompressedSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(compressed, buffer, static_cast<size_t>(bufferSize));
+    *compressedSize = bufferSize;
+    return DT_SUCCESS;
+  }
+  dtStatus decompress(const unsigned char* compressed, const int compressedSize, unsigned char* buffer,
+                      const int maxBufferSize, int* bufferSize) override {
+    if (compressedSize > maxBufferSize) return DT_FAILURE | DT_BUFFER_TOO_SMALL;
+    std::memcpy(buffer, compressed, static_cast<size_t>(compressedSize));
+    *bufferSize = compressedSize;
+    return DT_SUCCESS;
+  }
+};
+
+// Scratch memory of a tile rebuild, taken from one block reserved up front, so an obstacle placed in play
+// costs no heap traffic beyond the finished tile; a rebuild that needs more falls back to malloc.
+struct ScratchAllocator : dtTileCacheAlloc {
+  explicit ScratchAllocator(size_t capacity) : block(static_cast<unsigned char*>(std::malloc(capacity))), capacity(capacity) {}
+  ~ScratchAllocator() override {
+    reset();
+    std::free(block);
+  }
+  void reset() override {
+    top = 0;
+    for (void* p : spilled) std::free(p);
+    spilled.clear();
+  }
+  void* alloc(const size_t size) override {
+    const size_t aligned = (size + 15) & ~size_t(15);
+    if (block && top + aligned <= capacity) {
+      void* p = block + top;
+      top += aligned;
+      return p;
+    }
+    void* p = std::malloc(size);
+    if (p) spilled.push_back(p);
+    return p;
+  }
+  void free(void*) override {}  // everything goes at the next reset
+  unsigned char* block;
+  size_t capacity;
+  size_t top = 0;
+  std::vector<void*> spilled;
+};
+
+struct WalkableFlags : dtTileCacheMeshProcess {
+  void process(dtNavMeshCreateParams* params, unsigned char* polyAreas, unsigned short* polyFlags) override {
+    for (int i = 0; i < params->polyCount; ++i) polyFlags[i] = polyAreas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
+  }
+};
+
+struct LayerSetDeleter {
+  void operator()(rcHeightfieldLayerSet* p) const { rcFreeHeightfieldLayerSet(p); }
+};
+
+// Ground-plane bounds of a box, turned by its yaw.
+void FootprintBounds(const NavBox& box, glm::vec3* bmin, glm::vec3* bmax) {
+  const float rad = glm::radians(box.yawDegrees);
+  const float c = std::abs(std::cos(rad)), s = std::abs(std::sin(rad));
+  const glm::vec3 reach(c * box.halfExtents.x + s * box.halfExtents.z, box.halfExtents.y,
+                        s * box.halfExtents.x + c * box.halfExtents.z);
+  *bmin = box.center - reach;
+  *bmax = box.center + reach;
+}
 
 bool Finite(glm::vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
@@ -90,9 +166,6 @@ struct ContourDeleter {
 struct PolyMeshDeleter {
   void operator()(rcPolyMesh* p) const { rcFreePolyMesh(p); }
 };
-struct DetailDeleter {
-  void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
-};
 
 bool Fail(std::string* error, std::string message) {
   if (error) *error = std::move(message);
@@ -131,10 +204,20 @@ bool CheckSettings(const NavSettings& s, std::string* error) {
   if (!(s.searchHalfExtents.x > 0 && s.searchHalfExtents.y > 0 && s.searchHalfExtents.z > 0))
     return bad("searchHalfExtents must be > 0");
   if (s.maxCells <= 0) return bad("maxCells must be > 0");
+  if (s.tileSize < 8 || s.tileSize > 200) return bad("tileSize must be in [8, 200]");
+  if (s.maxObstacles < 1 || s.maxObstacles > 4096) return bad("maxObstacles must be in [1, 4096]");
   return true;
 }
 
 }  // namespace
+
+struct NavMesh::Cache {
+  PlainCompressor compressor;
+  ScratchAllocator scratch{2u << 20};
+  WalkableFlags flags;
+  dtTileCache* tileCache = nullptr;
+  ~Cache() { dtFreeTileCache(tileCache); }
+};
 
 NavMesh::NavMesh() : filter(new dtQueryFilter()) {
   filter->setIncludeFlags(kWalkFlag);
@@ -147,47 +230,108 @@ NavMesh::~NavMesh() {
 }
 
 void NavMesh::Clear() {
+  cache.reset();
   dtFreeNavMeshQuery(query);
   query = nullptr;
   dtFreeNavMesh(navMesh);
   navMesh = nullptr;
+  obstacles.clear();
+  tilesX = tilesZ = 0;
 }
 
-bool NavMesh::Build(const NavGeometry& geometry, const NavSettings& s, std::string* error) {
+
+bool NavMesh::Build(const NavGeometry& geometry, const NavSettings& s, std::string* error,
+                    const std::vector<NavBox>& gridBounds) {
   Clear();
   if (geometry.walkable.empty()) return Fail(error, "navigation geometry has no walkable boxes");
   if (!CheckBoxes(geometry.walkable, "walkable", error) || !CheckBoxes(geometry.blocking, "blocking", error) ||
-      !CheckSettings(s, error))
+      !CheckBoxes(gridBounds, "grid bounds", error) || !CheckSettings(s, error))
     return false;
 
-  // Floors go in as triangles (their top face walkable). Blocking boxes go in below as solid columns:
-  // Recast rasterizes surfaces, so a box given as faces would be hollow and the floor inside it walkable.
-  std::vector<float> verts;
-  std::vector<int> tris;
-  std::vector<unsigned char> areas;
-  verts.reserve(geometry.walkable.size() * 8 * 3);
-  tris.reserve(geometry.walkable.size() * 12 * 3);
-  areas.reserve(geometry.walkable.size() * 12);
+  // The tile grid covers every floor, and the boxes that may become floors later.
   glm::vec3 bmin(INFINITY), bmax(-INFINITY);
-  for (const NavBox& box : geometry.walkable) {
-    glm::vec3 corners[8];
-    BoxCorners(box, corners);
-    const int base = static_cast<int>(verts.size() / 3);
-    for (const glm::vec3& c : corners) {
-      verts.insert(verts.end(), {c.x, c.y, c.z});
-      bmin = glm::min(bmin, c);
-      bmax = glm::max(bmax, c);
+  for (const std::vector<NavBox>* list : {&geometry.walkable, &gridBounds})
+    for (const NavBox& box : *list) {
+      glm::vec3 lo, hi;
+      FootprintBounds(box, &lo, &hi);
+      bmin = glm::min(bmin, lo);
+      bmax = glm::max(bmax, hi);
     }
-    for (int t = 0; t < 12; ++t) {
-      tris.insert(tris.end(), {base + kBoxTris[t][0], base + kBoxTris[t][1], base + kBoxTris[t][2]});
-      areas.push_back(t < 2 ? RC_WALKABLE_AREA : RC_NULL_AREA);
-    }
-  }
   // Headroom above the highest floor, and one spare cell around the level. Blocking boxes outside
   // these bounds cannot matter and are clipped.
   bmin -= glm::vec3(s.cellSize, 0.0f, s.cellSize);
   bmax += glm::vec3(s.cellSize, s.agentHeight, s.cellSize);
+  const double cellsX = std::ceil((bmax.x - bmin.x) / s.cellSize), cellsZ = std::ceil((bmax.z - bmin.z) / s.cellSize);
+  if (cellsX * cellsZ > static_cast<double>(s.maxCells))
+    return Fail(error, "navigation geometry is too large for cellSize " + std::to_string(s.cellSize) + ": " +
+                           std::to_string(static_cast<long long>(cellsX)) + " x " +
+                           std::to_string(static_cast<long long>(cellsZ)) + " cells exceed maxCells " +
+                           std::to_string(s.maxCells));
+  if ((bmax.y - bmin.y) / s.cellHeight > 250.0f)
+    return Fail(error, "navigation geometry is too tall: floors span more than 250 cells of cellHeight " +
+                           std::to_string(s.cellHeight));
+  settings = s;
+  origin = bmin;
+  top = bmax.y;
+  tilesX = static_cast<int>(std::ceil(cellsX / s.tileSize));
+  tilesZ = static_cast<int>(std::ceil(cellsZ / s.tileSize));
+  const int maxTiles = tilesX * tilesZ * kMaxLayersPerTile;
+  const int tileBits = std::min(static_cast<int>(dtIlog2(dtNextPow2(static_cast<unsigned>(maxTiles)))), 14);
+  if ((1 << tileBits) < maxTiles) {
+    Clear();
+    return Fail(error, "navigation geometry needs " + std::to_string(maxTiles) + " tiles; raise tileSize");
+  }
 
+  dtNavMeshParams np{};
+  rcVcopy(np.orig, &origin.x);
+  np.tileWidth = np.tileHeight = s.tileSize * s.cellSize;
+  np.maxTiles = 1 << tileBits;
+  np.maxPolys = 1 << (22 - tileBits);
+  navMesh = dtAllocNavMesh();
+  if (!navMesh || dtStatusFailed(navMesh->init(&np))) {
+    Clear();
+    return Fail(error, "navigation build: out of memory for the tiled mesh");
+  }
+  cache = std::make_unique<Cache>();
+  dtTileCacheParams tp{};
+  rcVcopy(tp.orig, &origin.x);
+  tp.cs = s.cellSize;
+  tp.ch = s.cellHeight;
+  tp.width = tp.height = s.tileSize;
+  tp.walkableHeight = s.agentHeight;
+  tp.walkableRadius = s.agentRadius;
+  tp.walkableClimb = s.maxClimb;
+  tp.maxSimplificationError = s.maxEdgeError;
+  tp.maxTiles = maxTiles;
+  tp.maxObstacles = s.maxObstacles;
+  cache->tileCache = dtAllocTileCache();
+  if (!cache->tileCache ||
+      dtStatusFailed(cache->tileCache->init(&tp, &cache->scratch, &cache->compressor, &cache->flags))) {
+    Clear();
+    return Fail(error, "navigation build: out of memory for the tile cache");
+  }
+  query = dtAllocNavMeshQuery();
+  if (!query || dtStatusFailed(query->init(navMesh, s.maxSearchNodes))) {
+    Clear();
+    return Fail(error, "navigation build: out of memory for the query object");
+  }
+  for (int tz = 0; tz < tilesZ; ++tz)
+    for (int tx = 0; tx < tilesX; ++tx)
+      if (!BuildTile(geometry, tx, tz, error)) {
+        Clear();
+        return false;
+      }
+  if (PolygonCount() == 0) {
+    Clear();
+    return Fail(error, "navigation mesh is empty: no walkable area is left once floors are eroded by agentRadius " +
+                           std::to_string(s.agentRadius) + " m and cut by blocking boxes");
+  }
+  ++revision;
+  return true;
+}
+
+bool NavMesh::BuildTile(const NavGeometry& geometry, int tx, int tz, std::string* error) {
+  const NavSettings& s = settings;
   rcConfig cfg{};
   cfg.cs = s.cellSize;
   cfg.ch = s.cellHeight;
@@ -195,22 +339,42 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavSettings& s, std::stri
   cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / s.cellHeight));
   cfg.walkableClimb = static_cast<int>(std::floor(s.maxClimb / s.cellHeight));
   cfg.walkableRadius = static_cast<int>(std::ceil(s.agentRadius / s.cellSize));
-  cfg.maxEdgeLen = static_cast<int>(s.maxEdgeLength / s.cellSize);
-  cfg.maxSimplificationError = s.maxEdgeError;
-  cfg.minRegionArea = static_cast<int>(std::lround(std::pow(s.minRegionSize / s.cellSize, 2.0f)));
-  cfg.mergeRegionArea = static_cast<int>(std::lround(std::pow(s.mergeRegionSize / s.cellSize, 2.0f)));
-  cfg.maxVertsPerPoly = s.maxVertsPerPoly;
-  cfg.detailSampleDist = s.detailSampleDistance;
-  cfg.detailSampleMaxError = s.detailMaxError;
-  rcVcopy(cfg.bmin, &bmin.x);
-  rcVcopy(cfg.bmax, &bmax.x);
-  const double cellsX = std::ceil((bmax.x - bmin.x) / s.cellSize), cellsZ = std::ceil((bmax.z - bmin.z) / s.cellSize);
-  if (cellsX * cellsZ > static_cast<double>(s.maxCells))
-    return Fail(error, "navigation geometry is too large for cellSize " + std::to_string(s.cellSize) + ": " +
-                           std::to_string(static_cast<long long>(cellsX)) + " x " +
-                           std::to_string(static_cast<long long>(cellsZ)) + " cells exceed maxCells " +
-                           std::to_string(s.maxCells));
-  rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &cfg.width, &cfg.height);
+  cfg.tileSize = s.tileSize;
+  cfg.borderSize = cfg.walkableRadius + 3;  // what the tile's neighbours contribute to its edges
+  cfg.width = cfg.height = cfg.tileSize + cfg.borderSize * 2;
+  const float tileWorld = s.tileSize * s.cellSize;
+  const glm::vec3 tmin(origin.x + tx * tileWorld, origin.y, origin.z + tz * tileWorld);
+  const glm::vec3 tmax(tmin.x + tileWorld, top, tmin.z + tileWorld);
+  const glm::vec3 border(cfg.borderSize * s.cellSize, 0.0f, cfg.borderSize * s.cellSize);
+  const glm::vec3 hmin = tmin - border, hmax = tmax + border;
+  rcVcopy(cfg.bmin, &hmin.x);
+  rcVcopy(cfg.bmax, &hmax.x);
+
+  const auto overlaps = [&](const NavBox& box) {
+    glm::vec3 lo, hi;
+    FootprintBounds(box, &lo, &hi);
+    return lo.x <= hmax.x && hi.x >= hmin.x && lo.z <= hmax.z && hi.z >= hmin.z;
+  };
+  // Floors go in as triangles (their top face walkable). Blocking boxes go in below as solid columns:
+  // Recast rasterizes surfaces, so a box given as faces would be hollow and the floor inside it walkable.
+  std::vector<float>& verts = scratchVerts;
+  std::vector<int>& tris = scratchTris;
+  std::vector<unsigned char>& areas = scratchAreas;
+  verts.clear();
+  tris.clear();
+  areas.clear();
+  for (const NavBox& box : geometry.walkable) {
+    if (!overlaps(box)) continue;
+    glm::vec3 corners[8];
+    BoxCorners(box, corners);
+    const int base = static_cast<int>(verts.size() / 3);
+    for (const glm::vec3& c : corners) verts.insert(verts.end(), {c.x, c.y, c.z});
+    for (int t = 0; t < 12; ++t) {
+      tris.insert(tris.end(), {base + kBoxTris[t][0], base + kBoxTris[t][1], base + kBoxTris[t][2]});
+      areas.push_back(t < 2 ? RC_WALKABLE_AREA : RC_NULL_AREA);
+    }
+  }
+  if (tris.empty()) return true;  // no floor here
 
   rcContext ctx(false);
   std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
@@ -220,7 +384,7 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavSettings& s, std::stri
                             static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
     return Fail(error, "navigation build: rasterizing the boxes failed");
   for (const NavBox& box : geometry.blocking)
-    if (!AddSolidBox(&ctx, *solid, box, s.agentHeight, cfg.walkableClimb))
+    if (overlaps(box) && !AddSolidBox(&ctx, *solid, box, s.agentHeight, cfg.walkableClimb))
       return Fail(error, "navigation build: out of memory rasterizing blocking boxes");
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
   rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
@@ -232,65 +396,157 @@ bool NavMesh::Build(const NavGeometry& geometry, const NavSettings& s, std::stri
   solid.reset();
   if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf))
     return Fail(error, "navigation build: eroding by the agent radius failed");
-  if (!rcBuildDistanceField(&ctx, *chf) || !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea))
-    return Fail(error, "navigation build: partitioning the walkable area failed");
-
-  std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-  if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset))
-    return Fail(error, "navigation build: tracing contours failed");
-  std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-  if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh))
-    return Fail(error, "navigation build: building polygons failed");
-  if (pmesh->npolys == 0)
-    return Fail(error, "navigation mesh is empty: no walkable area is left once floors are eroded by agentRadius " +
-                           std::to_string(s.agentRadius) + " m and cut by blocking boxes");
-  std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-  if (!dmesh || !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh))
-    return Fail(error, "navigation build: building the detail mesh failed");
-  chf.reset();
-  cset.reset();
-
-  for (int i = 0; i < pmesh->npolys; ++i) pmesh->flags[i] = pmesh->areas[i] == RC_WALKABLE_AREA ? kWalkFlag : 0;
-
-  dtNavMeshCreateParams params{};
-  params.verts = pmesh->verts;
-  params.vertCount = pmesh->nverts;
-  params.polys = pmesh->polys;
-  params.polyAreas = pmesh->areas;
-  params.polyFlags = pmesh->flags;
-  params.polyCount = pmesh->npolys;
-  params.nvp = pmesh->nvp;
-  params.detailMeshes = dmesh->meshes;
-  params.detailVerts = dmesh->verts;
-  params.detailVertsCount = dmesh->nverts;
-  params.detailTris = dmesh->tris;
-  params.detailTriCount = dmesh->ntris;
-  params.walkableHeight = s.agentHeight;
-  params.walkableRadius = s.agentRadius;
-  params.walkableClimb = s.maxClimb;
-  rcVcopy(params.bmin, pmesh->bmin);
-  rcVcopy(params.bmax, pmesh->bmax);
-  params.cs = cfg.cs;
-  params.ch = cfg.ch;
-  params.buildBvTree = true;
-  unsigned char* data = nullptr;
-  int dataSize = 0;
-  if (!dtCreateNavMeshData(&params, &data, &dataSize))
-    return Fail(error, "navigation build: the mesh is too large for one Detour tile (" + std::to_string(pmesh->nverts) +
-                           " vertices); raise cellSize");
-
-  navMesh = dtAllocNavMesh();
-  if (!navMesh || dtStatusFailed(navMesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-    if (!navMesh) dtFree(data);
-    Clear();
-    return Fail(error, "navigation build: Detour rejected the mesh data");
+  std::unique_ptr<rcHeightfieldLayerSet, LayerSetDeleter> lset(rcAllocHeightfieldLayerSet());
+  if (!lset || !rcBuildHeightfieldLayers(&ctx, *chf, cfg.borderSize, cfg.walkableHeight, *lset))
+    return Fail(error, "navigation build: splitting a tile into layers failed");
+  for (int i = 0; i < std::min(lset->nlayers, kMaxLayersPerTile); ++i) {
+    const rcHeightfieldLayer& layer = lset->layers[i];
+    dtTileCacheLayerHeader header{};
+    header.magic = DT_TILECACHE_MAGIC;
+    header.version = DT_TILECACHE_VERSION;
+    header.tx = tx;
+    header.ty = tz;
+    header.tlayer = i;
+    rcVcopy(header.bmin, layer.bmin);
+    rcVcopy(header.bmax, layer.bmax);
+    header.width = static_cast<unsigned char>(layer.width);
+    header.height = static_cast<unsigned char>(layer.height);
+    header.minx = static_cast<unsigned char>(layer.minx);
+    header.maxx = static_cast<unsigned char>(layer.maxx);
+    header.miny = static_cast<unsigned char>(layer.miny);
+    header.maxy = static_cast<unsigned char>(layer.maxy);
+    header.hmin = static_cast<unsigned short>(layer.hmin);
+    header.hmax = static_cast<unsigned short>(layer.hmax);
+    unsigned char* data = nullptr;
+    int dataSize = 0;
+    if (dtStatusFailed(dtBuildTileCacheLayer(&cache->compressor, &header, layer.heights, layer.areas, layer.cons,
+                                             &data, &dataSize)))
+      return Fail(error, "navigation build: packing a tile layer failed");
+    if (dtStatusFailed(cache->tileCache->addTile(data, dataSize, DT_COMPRESSEDTILE_FREE_DATA, nullptr))) {
+      dtFree(data);
+      return Fail(error, "navigation build: the tile cache is full");
+    }
   }
-  query = dtAllocNavMeshQuery();
-  if (!query || dtStatusFailed(query->init(navMesh, s.maxSearchNodes))) {
-    Clear();
-    return Fail(error, "navigation build: out of memory for the query object");
+  if (dtStatusFailed(cache->tileCache->buildNavMeshTilesAt(tx, tz, navMesh)))
+    return Fail(error, "navigation build: building a mesh tile failed");
+  return true;
+}
+
+bool NavMesh::RebuildArea(const NavGeometry& geometry, glm::vec3 areaMin, glm::vec3 areaMax, std::string* error) {
+  if (!cache) return Fail(error, "navigation mesh is not built");
+  if (!CheckBoxes(geometry.walkable, "walkable", error) || !CheckBoxes(geometry.blocking, "blocking", error))
+    return false;
+  for (const NavBox& box : geometry.walkable) {
+    glm::vec3 lo, hi;
+    FootprintBounds(box, &lo, &hi);
+    if (lo.x < origin.x || lo.z < origin.z || hi.x > origin.x + tilesX * settings.tileSize * settings.cellSize ||
+        hi.z > origin.z + tilesZ * settings.tileSize * settings.cellSize)
+      return Fail(error, "a floor lies outside the navigation tile grid");
   }
-  settings = s;
+  // A change reaches as far as a neighbour tile's border takes it into account.
+  const float tileWorld = settings.tileSize * settings.cellSize;
+  const float reach = settings.agentRadius + 4 * settings.cellSize;
+  const auto tileOf = [&](float v, float o, int count) {
+    return std::clamp(static_cast<int>(std::floor((v - o) / tileWorld)), 0, count - 1);
+  };
+  const int x0 = tileOf(areaMin.x - reach, origin.x, tilesX), x1 = tileOf(areaMax.x + reach, origin.x, tilesX);
+  const int z0 = tileOf(areaMin.z - reach, origin.z, tilesZ), z1 = tileOf(areaMax.z + reach, origin.z, tilesZ);
+  dtTileCache& tc = *cache->tileCache;
+  for (int tz = z0; tz <= z1; ++tz)
+    for (int tx = x0; tx <= x1; ++tx) {
+      dtCompressedTileRef refs[kMaxLayersPerTile];
+      const int n = tc.getTilesAt(tx, tz, refs, kMaxLayersPerTile);
+      for (int i = 0; i < n; ++i) tc.removeTile(refs[i], nullptr, nullptr);
+      dtMeshTile const* tiles[kMaxLayersPerTile];
+      const int m = static_cast<const dtNavMesh*>(navMesh)->getTilesAt(tx, tz, tiles, kMaxLayersPerTile);
+      for (int i = 0; i < m; ++i) navMesh->removeTile(navMesh->getTileRef(tiles[i]), nullptr, nullptr);
+      if (!BuildTile(geometry, tx, tz, error)) return false;
+    }
+  // Obstacles keep the tiles they touched by reference; the new tiles need them placed again.
+  const float x0w = origin.x + x0 * tileWorld, x1w = origin.x + (x1 + 1) * tileWorld;
+  const float z0w = origin.z + z0 * tileWorld, z1w = origin.z + (z1 + 1) * tileWorld;
+  for (Obstacle& o : obstacles) {
+    if (!o.used || !o.ref) continue;
+    if (o.bmax.x < x0w || o.bmin.x > x1w || o.bmax.z < z0w || o.bmin.z > z1w) continue;
+    tc.removeObstacle(o.ref);
+    o.ref = 0;  // added again by Update
+    pending = true;
+  }
+  ++revision;
+  return true;
+}
+
+int NavMesh::AddObstacle(const NavObstacleShape& shape) {
+  if (!cache) return -1;
+  size_t slot = 0;
+  while (slot < obstacles.size() && obstacles[slot].used) ++slot;
+  if (slot == obstacles.size()) {
+    if (static_cast<int>(obstacles.size()) >= settings.maxObstacles) return -1;
+    obstacles.emplace_back();
+  }
+  Obstacle& o = obstacles[slot];
+  o = Obstacle{};
+  o.used = true;
+  o.shape = shape;
+  // Walkers keep their radius from an obstacle as from a wall, and cannot step onto it.
+  const float r = settings.agentRadius;
+  if (shape.cylinder) {
+    o.bmin = shape.box.center - glm::vec3(shape.radius + r, shape.box.halfExtents.y + settings.maxClimb, shape.radius + r);
+    o.bmax = shape.box.center + glm::vec3(shape.radius + r, shape.box.halfExtents.y + settings.agentHeight, shape.radius + r);
+  } else {
+    NavBox grown = shape.box;
+    grown.halfExtents += glm::vec3(r, 0, r);
+    FootprintBounds(grown, &o.bmin, &o.bmax);
+    o.bmin.y -= settings.maxClimb;
+    o.bmax.y += settings.agentHeight;
+  }
+  PlaceObstacle(o);
+  return static_cast<int>(slot);
+}
+
+void NavMesh::PlaceObstacle(Obstacle& o) {
+  dtTileCache& tc = *cache->tileCache;
+  const float r = settings.agentRadius;
+  for (int attempt = 0; attempt < 2 && !o.ref; ++attempt) {
+    dtStatus st;
+    if (o.shape.cylinder) {
+      const glm::vec3 base(o.shape.box.center.x, o.bmin.y, o.shape.box.center.z);
+      st = tc.addObstacle(&base.x, o.shape.radius + r, o.bmax.y - o.bmin.y, &o.ref);
+    } else {
+      const glm::vec3 centre(o.shape.box.center.x, 0.5f * (o.bmin.y + o.bmax.y), o.shape.box.center.z);
+      const glm::vec3 half(o.shape.box.halfExtents.x + r, 0.5f * (o.bmax.y - o.bmin.y), o.shape.box.halfExtents.z + r);
+      st = tc.addBoxObstacle(&centre.x, &half.x, glm::radians(o.shape.box.yawDegrees), &o.ref);
+    }
+    if (dtStatusSucceed(st)) break;
+    o.ref = 0;
+    tc.update(0, navMesh);  // the request queue is full: let it take the waiting ones first
+  }
+  pending = true;
+}
+
+void NavMesh::RemoveObstacle(int id) {
+  if (!cache || id < 0 || id >= static_cast<int>(obstacles.size()) || !obstacles[static_cast<size_t>(id)].used) return;
+  Obstacle& o = obstacles[static_cast<size_t>(id)];
+  if (o.ref && dtStatusFailed(cache->tileCache->removeObstacle(o.ref))) {
+    cache->tileCache->update(0, navMesh);
+    cache->tileCache->removeObstacle(o.ref);
+  }
+  o = Obstacle{};
+  pending = true;
+}
+
+bool NavMesh::Update(int maxTileBuilds) {
+  if (!cache || !pending) return false;
+  for (Obstacle& o : obstacles)
+    if (o.used && !o.ref) PlaceObstacle(o);
+  bool upToDate = false;
+  int built = 0;
+  while (!upToDate && built < maxTileBuilds) {
+    cache->tileCache->update(0, navMesh, &upToDate);
+    ++built;
+  }
+  pending = !upToDate;
+  ++revision;
   return true;
 }
 
@@ -327,8 +583,12 @@ glm::vec3 NavMesh::MoveAlongSurface(glm::vec3 from, glm::vec3 to) const {
 int NavMesh::PolygonCount() const {
   if (!navMesh) return 0;
   const dtNavMesh* nav = navMesh;
-  const dtMeshTile* tile = nav->getTile(0);
-  return tile && tile->header ? tile->header->polyCount : 0;
+  int n = 0;
+  for (int t = 0; t < nav->getMaxTiles(); ++t) {
+    const dtMeshTile* tile = nav->getTile(t);
+    if (tile && tile->header) n += tile->header->polyCount;
+  }
+  return n;
 }
 
 std::vector<glm::vec3> NavMesh::Triangles() const {

@@ -1,6 +1,7 @@
 // Navigation mesh built with Recast from box-shaped level geometry, and the queries that keep walkers on it.
 #pragma once
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,14 @@ struct NavGeometry {
   /// on or over one however low it is; the mesh keeps agentRadius of clearance around them. A floor
   /// below one stays walkable only where the box's bottom is at least agentHeight above it.
   std::vector<NavBox> blocking;
+};
+
+/// Something built in play that walkers must go round: an upright box turned about +Y, or an upright
+/// cylinder. Walkers keep agentRadius from it as from a wall and cannot step onto it.
+struct NavObstacleShape {
+  NavBox box;              ///< The box; for a cylinder, its centre and half height.
+  bool cylinder = false;
+  float radius = 0.5f;     ///< Cylinder radius. [Unit: m] [Limit: > 0]
 };
 
 /// Build parameters. Defaults fit human-sized walkers in a level of about 40 x 30 m, built in a few
@@ -54,13 +63,21 @@ struct NavSettings {
   glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
   /// Largest voxel grid accepted (width x depth cells); bigger levels must raise cellSize. [Limit: > 0]
   long long maxCells = 16LL * 1024 * 1024;
+  /// Side of one tile in cells; a change in play rebuilds only the tiles it touches. [Limit: 8..200]
+  int tileSize = 48;
+  int maxObstacles = 256;  ///< Obstacles alive at once. [Limit: 1..4096]
 };
 
-/// A built navigation mesh (one Detour tile) and a query object kept ready for the game's per-frame queries.
+/// A built navigation mesh, tiled over a tile cache, and a query object kept ready for the game's per-frame
+/// queries. Things built in play change it without a full build: obstacles are marked into the cached tiles
+/// they touch, and a changed floor or wall rebuilds only the tiles under it. The Detour mesh object stays the
+/// same across such changes, so crowds on it keep running (DetourCrowd replans paths through a rebuilt tile).
 ///
-/// Limitations: one tile, so the level must fit in maxCells voxels; no off-mesh links; rebuilding
-/// invalidates every NavCrowd made on this mesh (re-initialize them). Not thread-safe: queries share one
-/// query object.
+/// Limitations: the level must fit in maxCells voxels, and floors added later must lie inside the grid
+/// made by Build (see its gridBounds); at most 8 floor layers above one another in a tile; an obstacle
+/// reaches at most 8 tile layers (about a 4 m footprint with the default tileSize); obstacles do not move;
+/// no off-mesh links; a full Build invalidates every NavCrowd made on this mesh (re-initialize them). Not
+/// thread-safe: queries share one query object.
 class NavMesh {
 public:
   NavMesh();
@@ -69,7 +86,9 @@ public:
   NavMesh& operator=(const NavMesh&) = delete;
 
   /// Builds the mesh. On failure the mesh is empty, false is returned and *error (if given) says why.
-  bool Build(const NavGeometry& geometry, const NavSettings& settings, std::string* error);
+  /// The tile grid also covers gridBounds: floors that may appear later (RebuildArea cannot grow the grid).
+  bool Build(const NavGeometry& geometry, const NavSettings& settings, std::string* error,
+             const std::vector<NavBox>& gridBounds = {});
   void Clear();
   bool IsBuilt() const { return navMesh != nullptr; }
   const NavSettings& Settings() const { return settings; }
@@ -84,6 +103,21 @@ public:
   /// that of the floor under it. Allocates nothing.
   glm::vec3 MoveAlongSurface(glm::vec3 from, glm::vec3 to) const;
 
+  /// Places an obstacle; it takes effect over the next Update calls. Returns its id, or -1 when the mesh is
+  /// not built or maxObstacles are in use.
+  int AddObstacle(const NavObstacleShape& shape);
+  void RemoveObstacle(int id);
+  /// Rebuilds up to maxTileBuilds tiles that obstacles added or removed have touched. True if it changed
+  /// anything. A few tiles take well under a millisecond each.
+  bool Update(int maxTileBuilds = 16);
+  bool HasPendingChanges() const { return pending; }
+  /// Rebuilds the tiles overlapping the ground-plane area from the given geometry (a floor or wall switched
+  /// on or off); obstacles there are placed again over the next Update calls. False with *error set when a
+  /// floor lies outside the grid (Build again) or a tile fails to build.
+  bool RebuildArea(const NavGeometry& geometry, glm::vec3 areaMin, glm::vec3 areaMax, std::string* error);
+  /// Changes whenever tiles are replaced.
+  unsigned Revision() const { return revision; }
+
   /// Counts of the built mesh, for tests and tools.
   int PolygonCount() const;
   /// The mesh as triangles (three corners each), for debug drawing. Allocates.
@@ -94,7 +128,27 @@ public:
   const dtQueryFilter& Filter() const { return *filter; }
 
 private:
+  struct Cache;
+  struct Obstacle {
+    bool used = false;
+    NavObstacleShape shape;
+    glm::vec3 bmin{0.0f}, bmax{0.0f};  // the marked volume, clearance included
+    unsigned int ref = 0;              // the tile cache's obstacle; 0 while waiting to be placed
+  };
+  bool BuildTile(const NavGeometry& geometry, int tx, int tz, std::string* error);
+  void PlaceObstacle(Obstacle& o);
+
   NavSettings settings;
+  std::unique_ptr<Cache> cache;
+  std::vector<Obstacle> obstacles;
+  glm::vec3 origin{0.0f};
+  float top = 0;
+  int tilesX = 0, tilesZ = 0;
+  unsigned revision = 0;
+  bool pending = false;
+  std::vector<float> scratchVerts;
+  std::vector<int> scratchTris;
+  std::vector<unsigned char> scratchAreas;
   dtNavMesh* navMesh = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtQueryFilter* filter = nullptr;

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/NavCrowd.h"
 #include "platform/NavMesh.h"
+#include "platform/NavObstacle.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -21,11 +22,21 @@ void NavSurface::Describe(TypeBuilder<NavSurface>& t) {
 ORBIT_REGISTER(NavSurface);
 
 void NavSurface::OnEnable() {
-  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfacesChanged();
+  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfaceChanged(*this);
 }
 void NavSurface::OnDisable() {
   if (world().tearingDown()) return;
-  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfacesChanged();
+  if (auto* nav = world().FindService<NavigationWorld>()) nav->SurfaceChanged(*this);
+}
+
+// The surface's box in the world, as the mesh sees it.
+static NavBox SurfaceBox(const NavSurface& s) {
+  const Transform& t = s.transform();
+  NavBox box;
+  box.center = t.TransformPoint(s.center);
+  box.halfExtents = glm::abs(s.size * t.lossyScale()) * 0.5f;
+  box.yawDegrees = Math::EulerAngles(t.rotation()).y;
+  return box;
 }
 
 void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
@@ -83,29 +94,79 @@ void NavigationWorld::SceneLoaded() {
 
 void NavigationWorld::SurfacesChanged() { dirty_ = true; }
 
+void NavigationWorld::SurfaceChanged(const NavSurface& s) {
+  const NavBox box = SurfaceBox(s);
+  const float reach = glm::length(Vec3(box.halfExtents.x, 0, box.halfExtents.z));  // any yaw
+  const Vec3 lo = box.center - Vec3(reach, 0, reach), hi = box.center + Vec3(reach, 0, reach);
+  areaMin_ = areaDirty_ ? glm::min(areaMin_, lo) : lo;
+  areaMax_ = areaDirty_ ? glm::max(areaMax_, hi) : hi;
+  areaDirty_ = true;
+}
+
+void NavigationWorld::AddObstacle(NavObstacle* o) {
+  for (auto& r : obstacles_)
+    if (r.Get() == o) return;
+  o->meshId = -1;
+  obstacles_.push_back(Ref<NavObstacle>(o));
+  obstaclesDirty_ = true;
+}
+
+void NavigationWorld::RemoveObstacle(NavObstacle* o) {
+  if (mesh_ && o->meshId >= 0) mesh_->RemoveObstacle(o->meshId);
+  o->meshId = -1;
+  obstacles_.erase(std::remove_if(obstacles_.begin(), obstacles_.end(),
+                                  [o](const Ref<NavObstacle>& r) { return !r || r.Get() == o; }),
+                   obstacles_.end());
+}
+
+void NavigationWorld::PlaceObstacles() {
+  obstaclesDirty_ = false;
+  if (!mesh_) return;
+  for (auto& r : obstacles_) {
+    NavObstacle* o = r.Get();
+    if (!o || o->meshId >= 0) continue;
+    const Transform& t = o->transform();
+    const Vec3 scale = glm::abs(t.lossyScale());
+    NavObstacleShape shape;
+    shape.box.center = t.TransformPoint(o->center);
+    shape.box.halfExtents = glm::abs(o->size) * scale * 0.5f;
+    shape.box.yawDegrees = Math::EulerAngles(t.rotation()).y;
+    shape.cylinder = o->shape == NavObstacleKind::cylinder;
+    shape.radius = shape.box.halfExtents.x;
+    o->meshId = mesh_->AddObstacle(shape);
+    if (o->meshId < 0) Log::Info("Navigation obstacle {} not placed: the mesh holds no more", o->gameObject().Path());
+  }
+}
 static bool ActiveChain(const Object& o) {
   for (const Transform* t = &o.transform(); t; t = t->parent())
     if (!t->gameObject().activeSelf()) return false;
   return true;
 }
 
+void NavigationWorld::GatherGeometry(NavGeometry* geometry, std::vector<NavBox>* gridBounds) const {
+  world_.ForEach<NavSurface>([&](NavSurface& s) {
+    if (s.gameObject().destroyPending()) return;
+    const NavBox box = SurfaceBox(s);
+    // Floors switched off now may be built later; the tile grid must already reach them.
+    if (gridBounds && s.kind == NavSurfaceKind::walkable) gridBounds->push_back(box);
+    // At scene load nothing is live yet, so look at the active flags themselves.
+    if (!ActiveChain(s.gameObject()) || !s.enabled()) return;
+    (s.kind == NavSurfaceKind::walkable ? geometry->walkable : geometry->blocking).push_back(box);
+  });
+}
+
 bool NavigationWorld::Rebuild(std::string* error) {
   dirty_ = false;
+  areaDirty_ = false;
   NavGeometry geometry;
-  world_.ForEach<NavSurface>([&](NavSurface& s) {
-    // At scene load nothing is live yet, so look at the active flags themselves.
-    if (!ActiveChain(s.gameObject()) || !s.enabled() || s.gameObject().destroyPending()) return;
-    const Transform& t = s.transform();
-    NavBox box;
-    Vec3 scale = t.lossyScale();
-    box.center = t.TransformPoint(s.center);
-    box.halfExtents = glm::abs(s.size * scale) * 0.5f;
-    box.yawDegrees = Math::EulerAngles(t.rotation()).y;
-    (s.kind == NavSurfaceKind::walkable ? geometry.walkable : geometry.blocking).push_back(box);
-  });
-  // Old agents' crowd slots vanish with the old crowd; they are added again below.
+  std::vector<NavBox> gridBounds;
+  GatherGeometry(&geometry, &gridBounds);
+  // Old agents' crowd slots vanish with the old crowd; they are added again below. Obstacles likewise.
   for (auto& a : agents_)
     if (a) a->crowdId = -1;
+  for (auto& o : obstacles_)
+    if (o) o->meshId = -1;
+  obstaclesDirty_ = true;
   crowd_.reset();
   if (geometry.walkable.empty()) {
     mesh_.reset();
@@ -113,7 +174,7 @@ bool NavigationWorld::Rebuild(std::string* error) {
   }
   auto mesh = std::make_unique<NavMesh>();
   std::string err;
-  if (!mesh->Build(geometry, NavSettings{}, &err)) {
+  if (!mesh->Build(geometry, NavSettings{}, &err, gridBounds)) {
     Log::Info("Navigation mesh not built: {}", err);
     if (error) *error = err;
     mesh_.reset();
@@ -163,6 +224,21 @@ void NavigationWorld::Unregister(NavAgent* a) {
 
 void NavigationWorld::Step(float dt) {
   if (dirty_) Rebuild();
+  if (areaDirty_ && mesh_) {
+    areaDirty_ = false;
+    NavGeometry geometry;
+    GatherGeometry(&geometry, nullptr);
+    std::string err;
+    if (geometry.walkable.empty() || !mesh_->RebuildArea(geometry, areaMin_, areaMax_, &err)) {
+      if (!err.empty()) Log::Info("Navigation tiles not rebuilt ({}); building the whole mesh", err);
+      Rebuild();
+    }
+  } else if (areaDirty_) {
+    Rebuild();  // the first floor of a scene that had none
+  }
+  if (obstaclesDirty_) PlaceObstacles();
+  if (mesh_ && mesh_->HasPendingChanges()) mesh_->Update();
+
   size_t live = 0;
   for (auto& r : agents_) {
     NavAgent* a = r.Get();

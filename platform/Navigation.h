@@ -11,6 +11,9 @@ namespace orbit {
 
 class NavMesh;
 class NavCrowd;
+class NavObstacle;
+struct NavGeometry;
+struct NavBox;
 
 enum class NavSurfaceKind { walkable, blocking };
 
@@ -20,7 +23,7 @@ class NavSurface : public Behaviour {
   NavSurfaceKind kind = NavSurfaceKind::walkable;
   Vec3 center{0, 0, 0};
   Vec3 size{1, 0.1f, 1};  ///< Full extents. Walkable: the top face is the floor.
-  // Switching a surface on or off (a room being built) rebuilds the mesh at the next physics step.
+  // Switching a surface on or off (a room being built) rebuilds the tiles under it at the next physics step.
   void OnEnable() override;
   void OnDisable() override;
 };
@@ -79,16 +82,26 @@ public:
   void Step(float dt);  // agents move (a physics phase)
   void Register(NavAgent* a);
   void Unregister(NavAgent* a);
-  void SurfacesChanged();
+  void SurfacesChanged();  // everything again
+  void SurfaceChanged(const NavSurface& s);  // only the tiles under s
+  void AddObstacle(NavObstacle* o);
+  void RemoveObstacle(NavObstacle* o);
   NavCrowd* crowd() const { return crowd_.get(); }
   const NavMesh* mesh() const { return mesh_.get(); }
 
 private:
+  void GatherGeometry(NavGeometry* geometry, std::vector<NavBox>* gridBounds) const;
+  void PlaceObstacles();
+
   World& world_;
   std::unique_ptr<NavMesh> mesh_;
   std::unique_ptr<NavCrowd> crowd_;
   std::vector<Ref<NavAgent>> agents_;  // registration order, so steps are deterministic
+  std::vector<Ref<NavObstacle>> obstacles_;
   bool dirty_ = false;
+  bool areaDirty_ = false;
+  bool obstaclesDirty_ = false;
+  Vec3 areaMin_{0}, areaMax_{0};
 };
 
 }  // namespace orbit

@@ -163,7 +163,8 @@ TEST(NavMesh, BlockingBoxesCutTheMeshWhateverTheirHeightAndYaw) {
   ASSERT_TRUE(mesh.Build(g, NavSettings{}, &error)) << error;
 
   // Nobody walks onto the kerb: stepping toward its middle stops at its edge.
-  glm::vec3 r = mesh.MoveAlongSurface({-7, 0, 0}, {-4, 0.2f, 0});
+  glm::vec3 r{-7, 0, 0};
+  for (int i = 0; i < 40; ++i) r = mesh.MoveAlongSurface(r, r + glm::vec3(0.1f, 0.2f, 0));
   EXPECT_NEAR(r.x, -5 - 0.3f, 0.11f);
   EXPECT_NEAR(r.y, 0, 0.06f);
 

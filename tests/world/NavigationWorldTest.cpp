@@ -170,5 +170,129 @@ TEST_F(NavigationWorldTest, AWalkerNudgedByCodeKeepsItsDestinationAndSpeed) {
   EXPECT_TRUE(RunUntil([&] { return glm::length(agent->transform().position() - Vec3(8, 0, -5)) < 0.3f; }, 5));
 }
 
+// A 20 x 20 open floor; a desk that is built in play; three walkers going east, one of them across the
+// desk's spot. A wall and a side room floor come with the room built later.
+constexpr const char* kLobby = R"({"objects":[
+  {"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[20,0.1,20]}}]},
+  {"name":"Room","active":false,"children":[
+    {"name":"Floor","position":[0,0,13],"behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[6,0.1,6]}}]},
+    {"name":"Wall","position":[0,1,-6],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[8,2,0.4]}}]}
+  ]},
+  {"name":"Desk","active":false,"position":[0,0,0],"rotation":[0,30,0],
+   "behaviours":[{"type":"NavObstacle","fields":{"size":[3,1,1]}}]},
+  {"name":"Pillar","active":false,"position":[4,0,4],
+   "behaviours":[{"type":"NavObstacle","fields":{"shape":"cylinder","size":[1,2,1]}}]},
+  {"name":"North","position":[-8,0,3.5],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]},
+  {"name":"Across","position":[-8,0,0],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]},
+  {"name":"South","position":[-8,0,-3.5],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]}
+]})";
+
+// How far q is outside the footprint of a box turned by yaw degrees (half sizes hx, hz) at the origin.
+float OutsideTurnedBox(Vec3 q, float yawDegrees, float hx, float hz) {
+  const float rad = glm::radians(yawDegrees);
+  const glm::vec2 local(q.x * std::cos(rad) - q.z * std::sin(rad), q.x * std::sin(rad) + q.z * std::cos(rad));
+  return glm::length(glm::max(glm::abs(local) - glm::vec2(hx, hz), glm::vec2(0)));
+}
+
+class NavObstacleTest : public WorldTest {
+protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    Load(kLobby);
+    walkers.clear();
+    for (const char* n : {"North", "Across", "South"}) walkers.push_back(Get<NavAgent>(n));
+  }
+  // The slowest any walker (but one that has to turn) went over the given time while still far from its
+  // destination.
+  float SlowestWalkFor(double seconds, const NavAgent* turning = nullptr) {
+    float slowest = 1e9f;
+    RunUntil(
+        [&] {
+          for (NavAgent* w : walkers)
+            if (w != turning && glm::length(w->destination() - w->transform().position()) > 1.5f)
+              slowest = std::min(slowest, glm::length(w->velocity()));
+          return false;
+        },
+        seconds);
+    return slowest;
+  }
+  std::vector<NavAgent*> walkers;
+};
+
+TEST_F(NavObstacleTest, ABuiltDeskBlocksTheFloorQueryAndWalkers) {
+  auto& nav = world().Service<NavigationWorld>();
+  Vec3 free = nav.MoveAlongSurface(Vec3(-3, 0, 0), Vec3(-2.9f, 0, 0));
+  for (int i = 0; i < 60; ++i) free = nav.MoveAlongSurface(free, free + Vec3(0.1f, 0, 0));
+  EXPECT_GT(free.x, 2.5f) << "nothing is in the way before the desk is built";
+
+  Find("Desk")->SetActive(true);
+  Step(3);
+  // Walking into the turned desk in small steps, as the player does, stops short of its face.
+  Vec3 p(-3, 0, 0);
+  for (int i = 0; i < 60; ++i) p = nav.MoveAlongSurface(p, p + Vec3(0.1f, 0, 0));
+  EXPECT_GT(OutsideTurnedBox(p, 30, 1.5f, 0.5f), 0.3f - 0.12f) << "stopped at " << p.x << ", " << p.z;
+
+  // A walker sent straight across goes round it.
+  auto* across = Get<NavAgent>("Across");
+  across->SetDestination(Vec3(8, 0, 0));
+  float closest = 1e9f;
+  bool arrived = RunUntil(
+      [&] {
+        Vec3 q = across->transform().position();
+        closest = std::min(closest, OutsideTurnedBox(q, 30, 1.5f, 0.5f));
+        return glm::length(q - Vec3(8, 0, 0)) < 0.3f;
+      },
+      10);
+  EXPECT_TRUE(arrived);
+  EXPECT_GT(closest, 0.3f - 0.12f);
+
+  // Taken away again, the way is free.
+  Find("Desk")->SetActive(false);
+  Step(3);
+  p = Vec3(-3, 0, 0);
+  for (int i = 0; i < 60; ++i) p = nav.MoveAlongSurface(p, p + Vec3(0.1f, 0, 0));
+  EXPECT_GT(p.x, 2.5f);
+}
+
+TEST_F(NavObstacleTest, ACylinderKeepsWalkersOffItsFootprint) {
+  Find("Pillar")->SetActive(true);
+  Step(3);
+  auto& nav = world().Service<NavigationWorld>();
+  Vec3 p(0, 0, 4);
+  for (int i = 0; i < 60; ++i) p = nav.MoveAlongSurface(p, p + Vec3(0.1f, 0, 0));
+  EXPECT_NEAR(p.x, 4 - 0.5f - 0.3f, 0.12f);
+}
+
+TEST_F(NavObstacleTest, BuildingInPlayNeitherStopsNorSlowsWalkers) {
+  // Tiles under every walker are rebuilt in both cases; the one whose way a desk blocks turns round it.
+  struct Case {
+    const char* name;
+    const char* built;
+    const char* turning;
+  };
+  for (const Case& c : {Case{"a desk across one walker's way", "Desk", "Across"},
+                        Case{"a room with a wall and a floor", "Room", ""}}) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    for (NavAgent* w : walkers) w->SetDestination(w->transform().position() + Vec3(16, 0, 0));
+    RunFor(1);  // all up to speed
+    const float before = SlowestWalkFor(0.5);
+    ASSERT_GT(before, 3 * 0.9f);
+    Find(c.built)->SetActive(true);
+    EXPECT_GT(SlowestWalkFor(1.5, Get<NavAgent>(c.turning)), before * 0.98f);
+    for (NavAgent* w : walkers)
+      EXPECT_TRUE(RunUntil([&] { return glm::length(w->destination() - w->transform().position()) < 0.3f; }, 10))
+          << w->gameObject().name;
+  }
+}
+
+TEST_F(NavObstacleTest, AFloorBuiltInPlayIsWalkable) {
+  auto* north = Get<NavAgent>("North");
+  Find("Room")->SetActive(true);
+  Step(3);
+  north->SetDestination(Vec3(0, 0, 14));
+  EXPECT_TRUE(RunUntil([&] { return glm::length(north->transform().position() - Vec3(0, 0, 14)) < 0.3f; }, 10));
+}
+
 }  // namespace
 }  // namespace orbit::test
