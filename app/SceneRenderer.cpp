@@ -8,6 +8,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/Camera.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Shape.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -67,6 +68,7 @@ gl::Camera SceneRenderer::CameraOf(const Camera& camera) {
 
 void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   instances_.clear();
+  billboards_.clear();
   culled_ = 0;
   screenCanvases_.clear();
   worldCanvases_.clear();
@@ -117,6 +119,13 @@ void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
     Behaviour* b = owned.get();
     const std::type_info& type = typeid(*b);
     if (type == typeid(Canvas)) return;  // widgets below are the interface's
+    if (type == typeid(ParticleSystem) && b->enabled()) {
+      const auto* ps = static_cast<const ParticleSystem*>(b);
+      const Particle* parts = ps->particles();
+      for (int i = 0; i < ps->particleCount(); ++i)  // already in world space
+        billboards_.push_back({parts[i].position, ps->SizeAt(parts[i]), ps->ColorAt(parts[i])});
+      continue;
+    }
     if (type != typeid(Shape) || !b->enabled()) continue;
     const auto* s = static_cast<const Shape*>(b);
     const int mesh = std::clamp(int(s->mesh), 0, 4);
@@ -144,7 +153,7 @@ void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
 }
 
 void SceneRenderer::DrawScene(glm::ivec2 viewport, float timeSeconds) {
-  renderer_.Render(camera_, instances_, viewport, timeSeconds);
+  renderer_.Render(camera_, instances_, viewport, timeSeconds, billboards_);
 }
 
 void SceneRenderer::Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay) {

@@ -53,6 +53,7 @@ public:
   void DrawInterface(glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay);
 
   const std::vector<gl::Instance>& instances() const { return instances_; }
+  const std::vector<gl::Billboard>& billboards() const { return billboards_; }
   const gl::Camera& camera() const { return camera_; }
   bool hasCamera() const { return hasCamera_; }
   const SceneFrameStats& stats() const { return stats_; }
@@ -90,6 +91,7 @@ private:
   glm::vec4 frustum_[6];    ///< Planes of the camera's view volume, normals inward.
   int culled_ = 0;
   std::vector<gl::Instance> instances_;
+  std::vector<gl::Billboard> billboards_;  ///< Every live particle of the active effects.
   std::vector<CanvasEntry> screenCanvases_, worldCanvases_;
   std::unordered_map<const UiText*, WrapEntry> wraps_;
   int64_t frame_ = 0;

@@ -31,7 +31,8 @@ constexpr double kTimeEpsilon = 1e-7;  // frame times summed in doubles land a h
 
 World* World::Current() { return currentWorld; }
 
-World::World(WorldOptions options) : options_(std::move(options)), random_(options_.seed) {
+World::World(WorldOptions options)
+    : options_(std::move(options)), random_(options_.seed), presentationRandom_(options_.seed ^ 0x9E3779B97F4A7C15ull) {
   SetFixedDeltaTime(options_.fixedDeltaTime);
   if (options_.assetDir.empty()) {
 #ifdef ORBIT_ASSET_DIR

@@ -133,6 +133,8 @@ public:
 
   // ---- services
   Random& random() { return random_; }
+  // For looks only (particles): drawing from it never changes what the game's generator gives.
+  Random& presentationRandom() { return presentationRandom_; }
   Input& input() { return input_; }
   Preferences& preferences() { return *preferences_; }
   Files& files() { return files_; }
@@ -219,6 +221,7 @@ private:
   double fixedStep_ = 0.02;  // kept in double so step times add up to round game times
   int64_t fixedSteps_ = 0;
   Random random_;
+  Random presentationRandom_;
   Input input_;
   Files files_;
   std::unique_ptr<Preferences> preferences_;

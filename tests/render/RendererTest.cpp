@@ -194,6 +194,33 @@ TEST_F(RendererTest, TransparentInstancesBlendFarToNearOverOpaqueOnes) {
     }
 }
 
+// Particles: every billboard in one call after the meshes, round discs facing the camera, fading by alpha.
+TEST_F(RendererTest, BillboardsDrawInOneCallAsFadingDiscsFacingTheCamera) {
+    Camera camera;
+    camera.position = {0, 4, -10};
+    camera.rotation = LookRotation(glm::vec3(0, 0, 0) - camera.position);
+    renderer().environment.drawSky = false;
+    std::vector<Billboard> parts;
+    for (int i = 0; i < 200; ++i) parts.push_back({{-3.0f + 0.03f * float(i), 3.0f, 0}, 0.2f, {0, 1, 0, 1}});
+    parts.push_back({{0, 0, 0}, 2.0f, {1, 0, 0, 1}});
+    parts.push_back({{3, 0, 0}, 2.0f, {1, 0, 0, 0.5f}});
+    renderer().Render(camera, {}, viewport, 0.0f, parts);
+    const Image image = ReadFramebuffer(viewport);
+    context->window->Swap();
+    EXPECT_EQ(renderer().LastStats().drawCalls, 1);
+    EXPECT_EQ(renderer().LastStats().instances, 202);
+    const glm::vec3 solid = MeanAround(image, Renderer::WorldToScreen(camera, {0, 0, 0}, viewport));
+    const glm::vec3 faded = MeanAround(image, Renderer::WorldToScreen(camera, {3, 0, 0}, viewport));
+    EXPECT_GT(solid.r, 200.0f);
+    EXPECT_LT(solid.g, 40.0f);
+    EXPECT_NEAR(faded.r, solid.r * 0.5f, 30.0f);
+    // Round: a disc of diameter 2 leaves the corners of its square empty.
+    const glm::vec2 corner = Renderer::WorldToScreen(camera, glm::vec3(0.9f, 0, 0) + glm::vec3(0, 0.9f, 0) *
+                                                                 glm::normalize(glm::vec3(0, 10, 4)), viewport);
+    EXPECT_LT(MeanAround(image, corner, 1).r, solid.r * 0.5f);
+    EXPECT_GT(MeanAround(image, Renderer::WorldToScreen(camera, {-1.5f, 3.0f, 0}, viewport)).g, 100.0f);
+}
+
 // The shader's normal transform must agree with the exact inverse transpose: a sphere squashed
 // by its instance matrix shades like the same ellipsoid baked on the CPU.
 TEST_F(RendererTest, ScaledInstanceShadesLikeTheSameShapeBaked) {

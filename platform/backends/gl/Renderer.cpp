@@ -158,6 +158,35 @@ void main() {
 }
 )";
 
+constexpr const char* kBillboardVertex = R"(
+layout(location = 0) in vec2 a_corner;
+layout(location = 1) in vec4 a_centre;  // xyz position, w diameter
+layout(location = 2) in vec4 a_color;
+uniform mat4 u_viewProj;
+uniform vec3 u_right;
+uniform vec3 u_up;
+out vec2 v_corner;
+out vec4 v_color;
+void main() {
+    v_corner = a_corner;
+    v_color = a_color;
+    vec3 world = a_centre.xyz + (u_right * a_corner.x + u_up * a_corner.y) * (0.5 * a_centre.w);
+    gl_Position = u_viewProj * vec4(world, 1.0);
+}
+)";
+
+constexpr const char* kBillboardFragment = R"(
+precision highp float;
+in vec2 v_corner;
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() {
+    float edge = 1.0 - smoothstep(0.6, 1.0, length(v_corner));
+    if (edge <= 0.0) discard;
+    o_color = vec4(v_color.rgb, v_color.a * edge);
+}
+)";
+
 // Per-instance attributes, re-pointed at each bucket's slice of the shared buffer
 // (base-instance draws are not in GL 3.3 or GLES 3).
 constexpr GLuint kInstanceLocation = 3;
@@ -171,6 +200,7 @@ bool Renderer::Init(std::string* error) {
     if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
+    if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
     const ShaderProgram& mp = meshProgram_;
     meshUniforms_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
                      mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim")};
@@ -178,6 +208,8 @@ bool Renderer::Init(std::string* error) {
     skyUniforms_ = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
                     sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
     shadowUniforms_ = {shadowProgram_.Uniform("u_viewProj"), shadowProgram_.Uniform("u_height")};
+    billboardUniforms_ = {billboardProgram_.Uniform("u_viewProj"), billboardProgram_.Uniform("u_right"),
+                          billboardProgram_.Uniform("u_up")};
 
     glGenVertexArrays(1, &meshVao_);
     glGenBuffers(1, &vertexBuffer_);
@@ -217,6 +249,21 @@ bool Renderer::Init(std::string* error) {
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 1, GL_FLOAT, GL_FALSE, sizeof(GpuShadow), reinterpret_cast<void*>(offsetof(GpuShadow, alpha)));
     glVertexAttribDivisor(2, 1);
+
+    // Billboards share the shadow's unit quad.
+    glGenVertexArrays(1, &billboardVao_);
+    glGenBuffers(1, &billboardBuffer_);
+    glBindVertexArray(billboardVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowQuad_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glBindBuffer(GL_ARRAY_BUFFER, billboardBuffer_);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(offsetof(Billboard, position)));
+    glVertexAttribDivisor(1, 1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Billboard), reinterpret_cast<void*>(offsetof(Billboard, color)));
+    glVertexAttribDivisor(2, 1);
     glBindVertexArray(0);
 
     meshes_.clear();
@@ -234,15 +281,16 @@ void Renderer::Shutdown() {
     meshProgram_.Destroy();
     skyProgram_.Destroy();
     shadowProgram_.Destroy();
-    GLuint buffers[] = {vertexBuffer_, indexBuffer_, instanceBuffer_, shadowQuad_, shadowBuffer_};
-    GLuint arrays[] = {meshVao_, skyVao_, shadowVao_};
+    billboardProgram_.Destroy();
+    GLuint buffers[] = {vertexBuffer_, indexBuffer_, instanceBuffer_, shadowQuad_, shadowBuffer_, billboardBuffer_};
+    GLuint arrays[] = {meshVao_, skyVao_, shadowVao_, billboardVao_};
     if (ready_ || meshVao_) {
-        glDeleteBuffers(5, buffers);
-        glDeleteVertexArrays(3, arrays);
+        glDeleteBuffers(6, buffers);
+        glDeleteVertexArrays(4, arrays);
     }
-    vertexBuffer_ = indexBuffer_ = instanceBuffer_ = shadowQuad_ = shadowBuffer_ = 0;
-    meshVao_ = skyVao_ = shadowVao_ = 0;
-    instanceCapacity_ = shadowCapacity_ = 0;
+    vertexBuffer_ = indexBuffer_ = instanceBuffer_ = shadowQuad_ = shadowBuffer_ = billboardBuffer_ = 0;
+    meshVao_ = skyVao_ = shadowVao_ = billboardVao_ = 0;
+    instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = 0;
     meshes_.clear();
     ready_ = false;
 }
@@ -391,7 +439,8 @@ void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t 
 
 }  // namespace
 
-void Renderer::Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds) {
+void Renderer::Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds,
+                      std::span<const Billboard> billboards) {
     stats_ = {};
     if (!ready_ || viewport.x <= 0 || viewport.y <= 0) return;
     const Environment& env = environment;
@@ -481,6 +530,23 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     DrawBuckets(transparentBuckets_);
+
+    if (!billboards.empty()) {
+        // Unsorted: soft discs in one call; their overlap order hardly shows.
+        glBindVertexArray(billboardVao_);
+        Stream(billboardBuffer_, billboardCapacity_, billboards.data(), billboards.size() * sizeof(Billboard));
+        glDisable(GL_CULL_FACE);
+        glUseProgram(billboardProgram_.Id());
+        glUniformMatrix4fv(billboardUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        const glm::quat turn = glm::normalize(camera.rotation);
+        const glm::vec3 right = turn * glm::vec3(1, 0, 0), up = turn * glm::vec3(0, 1, 0);
+        glUniform3fv(billboardUniforms_.right, 1, glm::value_ptr(right));
+        glUniform3fv(billboardUniforms_.up, 1, glm::value_ptr(up));
+        glDrawArraysInstanced(GL_TRIANGLE_STRIP, 0, 4, static_cast<GLsizei>(billboards.size()));
+        ++stats_.drawCalls;
+        stats_.instances += static_cast<int>(billboards.size());
+        stats_.triangles += static_cast<std::int64_t>(billboards.size()) * 2;
+    }
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

@@ -47,6 +47,13 @@ struct Instance {
     float emissive = 0.0f;     ///< 0 lit, 1 shows the plain colour (glowing pads, markers). [Limit: 0..1]
 };
 
+/// A camera-facing disc: one particle. All of them go in one instanced draw call, after the transparent meshes.
+struct Billboard {
+    glm::vec3 position{0.0f};
+    float size = 0.1f;          ///< Diameter in world units.
+    glm::vec4 color{1.0f};      ///< Alpha fades the disc.
+};
+
 struct Stats {
     int drawCalls = 0;
     int instances = 0;
@@ -98,7 +105,8 @@ public:
     /// picture empty, one call for all blob shadows, then one call per mesh for the transparent
     /// ones, far to near.
     /// Instances with an unknown mesh are skipped.
-    void Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds = 0.0f);
+    void Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds = 0.0f,
+                std::span<const Billboard> billboards = {});
     const Stats& LastStats() const { return stats_; }
 
     Environment environment;
@@ -144,7 +152,7 @@ private:
 
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
-    ShaderProgram meshProgram_, skyProgram_, shadowProgram_;
+    ShaderProgram meshProgram_, skyProgram_, shadowProgram_, billboardProgram_;
     struct {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim;
     } meshUniforms_{};
@@ -154,10 +162,14 @@ private:
     struct {
         GLint viewProj, height;
     } shadowUniforms_{};
+    struct {
+        GLint viewProj, right, up;
+    } billboardUniforms_{};
     GLuint meshVao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowBuffer_ = 0;
-    std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0;
+    GLuint billboardVao_ = 0, billboardBuffer_ = 0;
+    std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
     // Reused every frame so steady-state frames do not allocate.
     std::vector<std::uint32_t> meshCounts_;
