@@ -135,8 +135,7 @@ def desk(n, z):
                                            "clientTargetPositionPoint": base + "/Seat",
                                            "clientTargetAfterJobPoint": base + "/After", "capsule": None}}
     # Only the head guest, standing on point 0, reaches this volume in front of the counter.
-    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])] +
-               obstacle([2.8, 1.1, 1.05]), children,
+    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
                active=False, rotation=[0, -90, 0])
 
 
@@ -188,16 +187,18 @@ def o2bay():
 def dock():
     base = "Guests/Dock"
     points = []
-    for name, z in (("ShipPoint_N", -6.0), ("ShipPoint_S", 6.0)):
+    # The shuttle sweeps through its point and waits on the far side, then sweeps back: each pass enters the
+    # point's volume anew, so a guest who arrives while it is out is taken on its way back.
+    for name, z, side in (("ShipPoint_N", -6.0, -1), ("ShipPoint_S", 6.0, 1)):
         p = base + "/" + name
-        shuttle = obj("Shuttle", [0, 6, 0], [
+        shuttle = obj("Shuttle", [0, 0.9, 3.5 * side], [
             {"type": "Collider", "fields": {"shape": "box", "center": [0, 0, 0], "size": [2.0, 1.0, 2.6]}},
             shape("capsule", [1.8, 0.9, 2.6], "#eef2f8", shadow=True)], tag="Ship",
             children=[obj("Canopy", [0, 0.35, 0.5], [shape("sphere", [0.9, 0.5, 1.0], "#59d8ffaa")]),
                       obj("Glow", [0, -0.5, 0], [shape("cylinder", [1.2, 0.05, 1.2], "#ffd166", emissive=True)])])
         anim = {"type": "Animator", "fields": {"states": ["pickupcome"], "poses": [
-            {"target": p + "/Shuttle", "state": "pickupcome", "duration": 3.0, "offset": [0, -5.1, 0],
-             "blendTime": 1.0}]}}
+            {"target": p + "/Shuttle", "state": "pickupcome", "duration": 3.0, "offset": [0, 0, -7.0 * side],
+             "blendTime": 1.2}]}}
         points.append(obj(name, [-17.8, 0, z], [
             {"type": "UseObject", "fields": {"useType": "spaceShip", "startTime": 1, "myJob": None, "myAnim": p}},
             trigger_sphere(0.9), anim],
