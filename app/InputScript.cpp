@@ -6,18 +6,21 @@
 #include <stdexcept>
 
 #include "platform/Files.h"
+#include "platform/JsonText.h"
 
 namespace orbit {
 
 InputScript InputScript::Load(const std::string& file) {
-  auto text = Files::ReadAllText(file);
-  if (!text) throw std::runtime_error("input file " + file + " cannot be read");
+  std::string error;
+  auto text = Files::ReadAllText(file, &error, kMaxInputFile);
+  if (!text) throw std::runtime_error("input file " + file + ": " + error);
   return Parse(*text, file);
 }
 
 InputScript InputScript::Parse(const std::string& text, const std::string& name) {
-  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
-  if (j.is_discarded()) throw std::runtime_error("input file " + name + " is not valid JSON");
+  std::string error;
+  nlohmann::json j = ParseJsonText(text, &error);
+  if (j.is_discarded()) throw std::runtime_error("input file " + name + " is " + error);
   if (!j.is_array()) throw std::runtime_error("input file " + name + " must hold a JSON array");
   InputScript s;
   for (size_t i = 0; i < j.size(); ++i) {

@@ -1,5 +1,6 @@
 // Scripted joystick input: entries take effect from their game time on and hold until the next one.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@ public:
     float horizontal;
     float vertical;
   };
+  // Scripts are hand-written or recorded; anything larger is a mistake (or a device like /dev/zero).
+  static constexpr size_t kMaxInputFile = 16u << 20;
   // Throws std::runtime_error with a message that names the file.
   static InputScript Load(const std::string& file);
   static InputScript Parse(const std::string& text, const std::string& name);

@@ -1,28 +1,54 @@
-// Command-line parsing with CLI11; bad arguments give one line and status 2.
+// Command-line parsing with CLI11; bad arguments give one short line and status 2.
 #include "app/Options.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <regex>
 
 namespace orbit {
 
+namespace {
+
+// Numbers are read by hand: the library's range checks print DBL_MAX in full, accept "nan", and wrap "-1" or
+// 10^23 into a 64-bit seed silently.
+double Seconds(const std::string& flag, const std::string& text, double lo, double hi, const char* range) {
+  double v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || ec != std::errc() || p != end || !std::isfinite(v) || v < lo || v > hi)
+    throw CLI::ValidationError(flag, "expected " + std::string(range) + ", got \"" + text + "\"");
+  return v;
+}
+
+uint64_t Seed(const std::string& text) {
+  uint64_t v = 0;
+  const char* end = text.data() + text.size();
+  auto [p, ec] = std::from_chars(text.data(), end, v);
+  if (text.empty() || text[0] == '-' || text[0] == '+' || ec != std::errc() || p != end)
+    throw CLI::ValidationError("--seed", "expected a whole number from 0 to 18446744073709551615, got \"" + text +
+                                             "\"");
+  return v;
+}
+
+}  // namespace
+
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App app{"Orbit Inn: run a hotel on a space station.", "orbit-inn"};
   app.set_help_flag("-h,--help", "Show this help and exit");
-  std::string window;
+  std::string window, runFor, seed, frameTime, screenshotAt;
   app.add_flag("--headless", o.headless, "No window and no audio device; runs as fast as the CPU allows");
-  app.add_option("--run-for", o.runFor, "Stop after this much game time (seconds); the game saves first")
-      ->check(CLI::NonNegativeNumber);
-  app.add_option("--data-dir", o.dataDir, "Where save files and preferences live (default: the per-user data directory)");
-  app.add_option("--seed", o.seed, "Seed of the game's random generator");
-  app.add_option("--frame-time", o.frameTime, "Fixed frame time of a headless run, seconds (default 1/60)")
-      ->check(CLI::Range(0.0001, 1.0));
+  app.add_option("--run-for", runFor, "Stop after this much game time (seconds); the game saves first");
+  auto* dataDir = app.add_option("--data-dir", o.dataDir,
+                                 "Where save files and preferences live (default: the per-user data directory)");
+  app.add_option("--seed", seed, "Seed of the game's random generator (0 to 2^64-1)");
+  app.add_option("--frame-time", frameTime, "Fixed frame time of a headless run, seconds (default 1/60)");
   app.add_option("--input", o.inputFile, "Scripted joystick input: a JSON array of {\"at\", \"horizontal\", \"vertical\"}");
   app.add_option("--dump", o.dumpFile, "At exit, write every live object as JSON to FILE, or - for standard output");
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene");
   app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame shown at --screenshot-at");
-  app.add_option("--screenshot-at", o.screenshotAt, "Game time of the screenshot, seconds")->check(CLI::NonNegativeNumber);
+  app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot, seconds");
   app.add_option("--window", window, "Window size, WxH (default 1280x720)");
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   app.add_flag("--stats", o.stats, "Print frame time, draw calls and object count once a second");
@@ -31,7 +57,22 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--report", o.reportFile,
                  "Write one JSON line per game minute to FILE: coins, income, guests, queues, places, stuck walkers");
   try {
+    // An option given without its value would otherwise take the next option as its value.
+    for (int i = 1; i + 1 < argc; ++i) {
+      const std::string flag = argv[i], next = argv[i + 1];
+      if (flag.rfind("--", 0) == 0 && flag.find('=') == std::string::npos && next.rfind("--", 0) == 0 &&
+          app.get_option_no_throw(flag) && app.get_option_no_throw(flag)->get_expected_min() > 0)
+        throw CLI::ValidationError(flag, "is missing its value (\"" + next + "\" is an option)");
+    }
     app.parse(argc, argv);
+    if (dataDir->count() > 0 && o.dataDir.empty())
+      throw CLI::ValidationError("--data-dir", "must name a directory (an empty one would mean the real saves)");
+    if (!runFor.empty()) o.runFor = Seconds("--run-for", runFor, 0, 1e9, "a number of seconds from 0 to 1e9");
+    if (!frameTime.empty())
+      o.frameTime = Seconds("--frame-time", frameTime, 0.0001, 1.0, "a number of seconds from 0.0001 to 1");
+    if (!screenshotAt.empty())
+      o.screenshotAt = Seconds("--screenshot-at", screenshotAt, 0, 1e9, "a number of seconds from 0 to 1e9");
+    if (!seed.empty()) o.seed = Seed(seed);
     if (!window.empty()) {
       std::smatch m;
       if (!std::regex_match(window, m, std::regex(R"((\d{2,5})x(\d{2,5}))")))
@@ -41,6 +82,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     if (!o.screenshotFile.empty() && o.headless)
       throw CLI::ValidationError("--screenshot", "needs a window; drop --headless (run under Xvfb without a display)");
+    if (!o.screenshotFile.empty() && o.runFor && o.screenshotAt > *o.runFor)
+      throw CLI::ValidationError("--screenshot-at", "lies after the end of the run (--run-for " + runFor + ")");
   } catch (const CLI::CallForHelp&) {
     std::fputs(app.help().c_str(), stdout);
     return 0;

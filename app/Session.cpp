@@ -1,7 +1,10 @@
 // One run of the game and the headless loop.
 #include "app/Session.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <vector>
 #include <cstdio>
 #include <stdexcept>
 
@@ -27,6 +30,12 @@ Session::Session(const AppOptions& options) : options_(options) {
   if (!options_.inputFile.empty()) script_ = InputScript::Load(options_.inputFile);
   std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
   if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
+  // Two runs on one directory would overwrite each other's saves; the second one stops here.
+  std::string error;
+  auto lock = DataDirLock::Acquire(dataDir, &error);
+  if (!lock) throw std::runtime_error(error);
+  dataDirLock_ = std::move(*lock);
+  Files::RecoverCommit(dataDir);
   WorldOptions wo;
   wo.seed = options_.seed;
   wo.dataDir = dataDir;
@@ -72,22 +81,26 @@ bool Session::ShouldStop() const {
   return options_.runFor && world_->time().time + 1e-7 >= *options_.runFor;
 }
 
+void Session::NoteFailure(std::string message) { world_->files().NoteFailure(std::move(message)); }
+
 int Session::Finish() {
   world_->SendQuit();
   if (report_) report_->Close(*observer_);
-  if (options_.dumpFile.empty()) return 0;
-  std::string text = world_->Dump().dump() + "\n";
-  if (options_.dumpFile == "-") {
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    return 0;
+  if (!options_.dumpFile.empty()) {
+    std::string text = world_->Dump().dump() + "\n";
+    if (options_.dumpFile == "-") {
+      std::fwrite(text.data(), 1, text.size(), stdout);
+      if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        NoteFailure(std::string("dump not written to standard output: ") + std::strerror(errno));
+    } else if (std::string error; !Files::WriteOutput(options_.dumpFile, text, &error)) {
+      NoteFailure("dump not written: " + error);
+    }
   }
-  std::string error;
-  if (!Files::WriteAllText(options_.dumpFile, text, &error)) {
-    std::fprintf(stderr, "orbit-inn: dump not written: %s\n", error.c_str());
-    return 1;
-  }
-  return 0;
+  // Whatever was meant to be written and was not makes the run fail, each line naming its path.
+  std::vector<std::string> failures = world_->files().failures();
+  if (world_->preferences().saveFailed()) failures.push_back("preferences not saved: " + world_->preferences().lastError());
+  for (const std::string& f : failures) std::fprintf(stderr, "orbit-inn: %s\n", f.c_str());
+  return failures.empty() ? 0 : 1;
 }
 
 int RunHeadless(const AppOptions& options) {

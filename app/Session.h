@@ -10,6 +10,7 @@
 #include "app/Observer.h"
 #include "app/Report.h"
 #include "app/Options.h"
+#include "platform/Files.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -27,8 +28,10 @@ public:
   void Start();
   void Frame(double dt) { world_->Frame(dt); }
   bool ShouldStop() const;
-  // Sends the quit notification (the game saves), then writes the dump. Returns the exit status.
+  // Sends the quit notification (the game saves), then writes the dump. Returns the exit status: 1 when a save,
+  // the preferences, the dump or a screenshot was not written, each named on standard error.
   int Finish();
+  void NoteFailure(std::string message);
 
   // Devices (keyboard, gamepad, touch) write the axes here; a script entry in force takes precedence.
   float deviceHorizontal = 0;
@@ -42,6 +45,7 @@ public:
 
 private:
   AppOptions options_;
+  DataDirLock dataDirLock_;
   std::unique_ptr<World> world_;
   std::optional<InputScript> script_;
   std::unique_ptr<Observer> observer_;

@@ -260,7 +260,7 @@ int RunWindowed(const AppOptions& options) {
           if (gl::SaveScreenshot(options.screenshotFile, drawable, &error))
             Log::Info("Screenshot at {:.2f} s: {}", session.world().time().time, options.screenshotFile);
           else
-            std::fprintf(stderr, "orbit-inn: screenshot not written: %s\n", error.c_str());
+            session.NoteFailure("screenshot not written: " + error);
         }
       }
       const Uint64 swapStart = SDL_GetPerformanceCounter();
@@ -294,6 +294,9 @@ int RunWindowed(const AppOptions& options) {
         meter.Reset(now);
       }
     }
+    if (!shotTaken)
+      session.NoteFailure(fmt::format("screenshot {} not taken: the run ended at {:.2f} s, before --screenshot-at {}",
+                                      options.screenshotFile, session.world().time().time, options.screenshotAt));
     exitStatus = session.Finish();
   }
   ui.Shutdown();

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 #include "platform/Files.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Singleton.h"
 #include "platform/World.h"
@@ -99,6 +100,7 @@ void GlobalControl::Describe(TypeBuilder<GlobalControl>& t) {
       .Method("LoadLevelData", &GlobalControl::LoadLevelData)
       .Method("SavePlayerData", &GlobalControl::SavePlayerData)
       .Method("SaveLevelData", &GlobalControl::SaveLevelData)
+      .Method("SaveProgress", &GlobalControl::SaveProgress)
       .Method("DeleteAllData", &GlobalControl::DeleteAllData)
       .Method("ResetLevelData", &GlobalControl::ResetLevelData);
 }
@@ -184,12 +186,9 @@ template <class R>
 ReadResult ReadSave(const std::string& path, R& out, std::set<std::string>& unmovable) {
   if (path.empty() || !Files::Exists(path)) return ReadResult::missing;
   std::string error;
-  if (auto text = Files::ReadAllText(path)) {
-    Json j = Json::parse(*text, nullptr, false);
-    if (j.is_discarded()) error = "not valid JSON";
-    else if (Decode(j, out, "", error)) return ReadResult::read;
-  } else {
-    error = "cannot be read";
+  if (auto text = Files::ReadAllText(path, &error)) {
+    Json j = ParseJsonText<Json>(*text, &error);
+    if (!j.is_discarded() && Decode(j, out, "", error)) return ReadResult::read;
   }
   if (auto moved = Files::MoveAside(path)) {
     Log::Info("Save file {} is unusable ({}); moved aside to {}; keeping the values in memory", path, error, *moved);
@@ -200,20 +199,6 @@ ReadResult ReadSave(const std::string& path, R& out, std::set<std::string>& unmo
               path, error);
   }
   return ReadResult::unreadable;
-}
-
-bool WriteSave(const std::string& path, const std::string& text, const std::set<std::string>& unmovable) {
-  if (path.empty()) return false;
-  if (unmovable.count(path)) {
-    Log::Info("Save file {} not written: it holds unreadable data that could not be moved aside", path);
-    return false;
-  }
-  std::string error;
-  if (!Files::WriteAllText(path, text, &error)) {
-    Log::Info("Save file not written ({}); the previous file is kept", error);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -287,6 +272,7 @@ void LogClamped(const std::string& path, const std::string& what) {
 }  // namespace
 
 void GlobalControl::LoadPlayerData() {
+  RecoverInterruptedSave();
   auto record = std::make_shared<PlayerSave>();
   const std::string path = PlayerFilePath();
   if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
@@ -295,6 +281,7 @@ void GlobalControl::LoadPlayerData() {
 }
 
 void GlobalControl::LoadLevelData() {
+  RecoverInterruptedSave();
   auto record = std::make_shared<Level>();
   const std::string path = LevelFilePath(savedLevel);
   if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
@@ -306,21 +293,63 @@ void GlobalControl::LoadLevelData() {
   LogClamped(path, clamped + fields);
 }
 
+bool GlobalControl::Writable(const std::string& path) {
+  if (path.empty()) return false;
+  if (unmovable_.count(path)) {
+    Log::Info("Save file {} not written: it holds unreadable data that could not be moved aside", path);
+    world().files().NoteFailure("save file " + path + " not written: it holds unreadable data");
+    return false;
+  }
+  return true;
+}
+
+void GlobalControl::WriteSave(const std::string& path, std::string text) {
+  if (!Writable(path)) return;
+  if (batch_) {
+    batch_->emplace_back(path, std::move(text));
+    return;
+  }
+  const bool existed = Files::Exists(path);
+  std::string error;
+  if (!Files::WriteAllText(path, text, &error)) ReportSaveFailure(error, existed);
+}
+
+void GlobalControl::ReportSaveFailure(const std::string& error, bool previousKept) {
+  Log::Info("Save file not written ({}){}", error, previousKept ? "; the previous file is kept" : "");
+  world().files().NoteFailure("save not written: " + error);
+}
+
 void GlobalControl::SavePlayerData() {
   EnsureRecords();
   CopyToRecord(*this, *player);
-  std::string text = Serialize(*player);
   std::string path = PlayerFilePath();
   if (path.empty()) return;
   Log::Info("Saving to {}", path);
-  WriteSave(path, text, unmovable_);
+  WriteSave(path, Serialize(*player));
 }
 
 void GlobalControl::SaveLevelData() {
   EnsureRecords();
   CopyToRecord(*this, *level);  // the record now refers to the controller's places list
-  std::string text = Serialize(*level);
-  WriteSave(LevelFilePath(savedLevel), text, unmovable_);
+  WriteSave(LevelFilePath(savedLevel), Serialize(*level));
+}
+
+void GlobalControl::SaveProgress() {
+  std::vector<std::pair<std::string, std::string>> files;
+  batch_ = &files;
+  SavePlayerData();
+  SaveLevelData();
+  batch_ = nullptr;
+  if (files.empty()) return;
+  bool existed = true;
+  for (auto& f : files) existed = existed && Files::Exists(f.first);
+  std::string error;
+  if (!Files::WriteAllTogether(world().files().dataDir(), files, &error)) ReportSaveFailure(error, existed);
+}
+
+void GlobalControl::RecoverInterruptedSave() {
+  const std::string& dir = world().files().dataDir();
+  if (!dir.empty()) Files::RecoverCommit(dir);
 }
 
 void GlobalControl::DeleteAllData() {

@@ -3,6 +3,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/Level.h"
 #include "core/PlayerSave.h"
@@ -47,6 +49,8 @@ class GlobalControl : public Behaviour {
   void LoadLevelData();
   void SavePlayerData();
   void SaveLevelData();
+  // SavePlayerData then SaveLevelData, committed as one: a crash at any moment leaves the old pair or the new pair.
+  void SaveProgress();
   void DeleteAllData();
   void ResetLevelData();
 
@@ -56,6 +60,13 @@ class GlobalControl : public Behaviour {
 
 private:
   void EnsureRecords();
+  // A save that a crash interrupted after its commit is finished before anything is read.
+  void RecoverInterruptedSave();
+  bool Writable(const std::string& path);
+  void WriteSave(const std::string& path, std::string text);
+  void ReportSaveFailure(const std::string& error, bool previousKept);
+  // While SaveProgress runs, the two saves collect their texts here instead of writing.
+  std::vector<std::pair<std::string, std::string>>* batch_ = nullptr;
   // Unreadable files that could not be moved aside: never overwritten, so nothing is lost.
   std::set<std::string> unmovable_;
 };

@@ -133,8 +133,7 @@ void LevelManager::SaveLevel() {
   if (!gc) return;
   gc->appVersion = Files::AppVersion();
   SaveUnlockedObjects();
-  gc->SavePlayerData();
-  gc->SaveLevelData();
+  gc->SaveProgress();  // the player file, then the level file, committed together
 }
 
 void LevelManager::OnApplicationPause(bool paused) {

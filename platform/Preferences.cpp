@@ -1,9 +1,12 @@
 // The preference store in a small JSON file.
 #include "platform/Preferences.h"
 
+#include <climits>
+#include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
+#include "platform/JsonText.h"
 #include "platform/Log.h"
 
 namespace orbit {
@@ -18,22 +21,27 @@ int Preferences::GetInt(const std::string& key, int fallback) const {
 void Preferences::Load() {
   values_.clear();
   if (path_.empty() || !Files::Exists(path_)) return;
-  auto text = Files::ReadAllText(path_);
-  nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
-  bool ok = j.is_object();
-  if (ok) {
+  std::string error;
+  auto text = Files::ReadAllText(path_, &error);
+  nlohmann::json j = text ? ParseJsonText(*text, &error) : nlohmann::json(nlohmann::json::value_t::discarded);
+  if (!j.is_discarded() && !j.is_object()) error = "not a JSON object";
+  if (j.is_object()) {
     for (auto& [k, v] : j.items()) {
-      if (!v.is_number_integer()) {
-        ok = false;
+      // The same rule as the save files: a value that is not an int (also one beyond an int's range) spoils the file.
+      const bool fits = (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t(INT_MAX)) ||
+                        (v.is_number_integer() && !v.is_number_unsigned() && v.get<int64_t>() >= INT_MIN &&
+                         v.get<int64_t>() <= INT_MAX);
+      if (!fits) {
+        error = "\"" + k + "\" is not an int";
         break;
       }
       values_[k] = v.get<int>();
     }
   }
-  if (!ok) {
+  if (!error.empty()) {
     values_.clear();
     auto moved = Files::MoveAside(path_);
-    Log::Info("Preferences file {} could not be read; moved aside to {}; starting with defaults", path_,
+    Log::Info("Preferences file {} is unusable ({}); moved aside to {}; starting with defaults", path_, error,
               moved.value_or("(could not move)"));
   }
 }
@@ -42,9 +50,9 @@ bool Preferences::Save() {
   if (path_.empty()) return true;
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
-  std::string error;
-  if (!Files::WriteAllText(path_, j.dump(), &error)) {
-    Log::Info("Preferences not saved: {}", error);
+  lastError_.clear();
+  if (!Files::WriteAllText(path_, j.dump(), &lastError_)) {
+    Log::Info("Preferences not saved: {}", lastError_);
     return false;
   }
   return true;

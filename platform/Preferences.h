@@ -18,10 +18,14 @@ public:
   void Load();
   const std::map<std::string, int>& values() const { return values_; }
   const std::string& path() const { return path_; }
+  // Whether the last save failed, and why (naming the path).
+  bool saveFailed() const { return !lastError_.empty(); }
+  const std::string& lastError() const { return lastError_; }
 
 private:
   std::string path_;
   std::map<std::string, int> values_;
+  std::string lastError_;
 };
 
 }  // namespace orbit

@@ -5,6 +5,7 @@
 
 #include "CoreTestSupport.h"
 #include "core/GlobalControl.h"
+#include "platform/Files.h"
 #include "platform/Log.h"
 
 namespace orbit::test {
@@ -298,27 +299,45 @@ TEST_F(GlobalControlTest, InterruptedSaveLeavesTheOldFile) {
   gc().SavePlayerData();
   const std::string saved = ReadText(dir / "PlayerData.json");
 
-  // A crash after the temporary file was half written: the old file is what loads.
-  WriteText(dir / "PlayerData.json.tmp", R"({"savedLevel":0,"coi)");
+  // A crash after the temporary file was half written: the old file is what loads, and the leftover goes.
+  WriteText(dir / "PlayerData.json.tmp-a1B2c3", R"({"savedLevel":0,"coi)");
   gc().coins = 1;
   gc().LoadPlayerData();
   EXPECT_EQ(gc().coins, 1234);
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"PlayerData.json"});
 
-  // A save whose write fails part-way (here the temporary file cannot be created) keeps the old file and says so.
-  std::filesystem::remove(dir / "PlayerData.json.tmp");
-  std::filesystem::create_directory(dir / "PlayerData.json.tmp");
+  // A save whose temporary file cannot be created keeps the old file and names the path that failed.
+  Files::SetFaultHook([](std::string_view step, const std::string&) { return step == "create"; });
   gc().coins = 99;
   Log::StartCapture();
   gc().SavePlayerData();
   auto lines = Log::StopCapture();
+  Files::SetFaultHook(nullptr);
   EXPECT_EQ(ReadText(dir / "PlayerData.json"), saved);
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_NE(lines[1].find("not written"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(dir / "PlayerData.json.tmp-"), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find("the previous file is kept"), std::string::npos) << lines[1];
+  ASSERT_EQ(world().files().failures().size(), 1u);
+  EXPECT_NE(world().files().failures()[0].find(dir / "PlayerData.json.tmp-"), std::string::npos);
 
-  // Once the directory is writable again the save goes through.
-  std::filesystem::remove(dir / "PlayerData.json.tmp");
+  // Once writes work again the save goes through.
   gc().SavePlayerData();
   EXPECT_NE(ReadText(dir / "PlayerData.json").find(R"("coins":99)"), std::string::npos);
+}
+
+// A directory where the player file belongs: nothing to keep, so the message does not claim a previous file.
+TEST_F(GlobalControlTest, UnwritableSaveIsReportedWithoutAPreviousFile) {
+  std::filesystem::create_directory(dir / "PlayerData.json");
+  Log::StartCapture();
+  gc().SaveProgress();
+  auto lines = Log::StopCapture();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_NE(lines[1].find(dir / "PlayerData.json"), std::string::npos) << lines[1];
+  EXPECT_EQ(lines[1].find("previous"), std::string::npos) << lines[1];
+  EXPECT_EQ(world().files().failures().size(), 1u);
+  // Neither file of the pair is written alone.
+  EXPECT_FALSE(std::filesystem::exists(dir / "LevelData0.json"));
 }
 
 TEST_F(GlobalControlTest, SaveLogsThePlayerFilePath) {

@@ -1,0 +1,119 @@
+// The two save files commit as one: a save stopped at any file step boots into the old pair or the new pair.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "CoreTestSupport.h"
+#include "core/GlobalControl.h"
+#include "platform/Files.h"
+
+namespace orbit::test {
+namespace {
+
+const char* kControllerScene = R"({"objects": [
+  {"name": "GlobalControl", "behaviours": [{"type": "GlobalControl", "fields": {"coins": 3, "savedLevel": 1}}]}]})";
+
+// What the two files hold, read back through a fresh boot.
+struct Progress {
+  int coins;
+  int unlockedObjects;
+  int paid;
+  int activated;
+  bool operator==(const Progress&) const = default;
+};
+
+void PrintTo(const Progress& p, std::ostream* os) {
+  *os << "coins " << p.coins << ", unlocked " << p.unlockedObjects << ", paid " << p.paid << ", activated "
+      << p.activated;
+}
+
+class SaveCommitTest : public CoreTest {
+protected:
+  void TearDown() override { Files::SetFaultHook(nullptr); }
+  GlobalControl& Boot() {
+    ResetWorld();
+    Load(kControllerScene);
+    GlobalControl& g = *GlobalControl::instance;
+    g.LoadPlayerData();
+    g.LoadLevelData();
+    return g;
+  }
+  void Set(GlobalControl& g, const Progress& p) {
+    g.coins = p.coins;
+    g.unlockedObjects = p.unlockedObjects;
+    *g.places = {SavedPlace{1, p.paid, p.activated, 0}};
+  }
+  Progress Read(GlobalControl& g) {
+    return {g.coins, g.unlockedObjects, g.places->empty() ? -1 : (*g.places)[0].currentPaid,
+            g.places->empty() ? -1 : (*g.places)[0].activated};
+  }
+  void StartFromOldPair() {
+    for (const std::string& n : dir.Entries()) std::filesystem::remove_all(dir / n);
+    GlobalControl& g = Boot();
+    Set(g, before);
+    g.SaveProgress();
+  }
+  // Coins already spent on the desk: losing the save of either file alone would lose or duplicate them.
+  const Progress before{40, 0, 0, 0};
+  const Progress after{0, 1, 40, 1};
+};
+
+TEST_F(SaveCommitTest, EveryStopPointBootsIntoTheOldOrTheNewPair) {
+  StartFromOldPair();
+  int steps = 0;
+  Files::SetFaultHook([&](std::string_view, const std::string&) { return ++steps < 0; });
+  {
+    GlobalControl& g = *GlobalControl::instance;
+    Set(g, after);
+    g.SaveProgress();
+  }
+  Files::SetFaultHook(nullptr);
+  ASSERT_GT(steps, 10);  // two staged files, the record, their renames and syncs
+
+  int sawOld = 0, sawNew = 0;
+  for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+    SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
+    StartFromOldPair();
+    int step = 0;
+    // From the stop on, every file operation fails, as if the process had been killed there.
+    Files::SetFaultHook([&](std::string_view, const std::string&) { return step++ >= stopAt; });
+    GlobalControl& g = *GlobalControl::instance;
+    Set(g, after);
+    g.SaveProgress();
+    Files::SetFaultHook(nullptr);
+
+    Progress booted = Read(Boot());
+    EXPECT_TRUE(booted == before || booted == after) << ::testing::PrintToString(booted);
+    sawOld += booted == before;
+    sawNew += booted == after;
+    // Whatever the stop left behind is finished or cleared by the boot.
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData1.json", "PlayerData.json"}));
+  }
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawNew, 0);
+}
+
+TEST_F(SaveCommitTest, ACommitRecordIsRolledForwardAndHostileNamesAreIgnored) {
+  StartFromOldPair();
+  WriteText(dir / "PlayerData.json.next", R"({"savedLevel":1,"coins":7})");
+  WriteText(dir / "LevelData1.json.next", R"({"unlockedObjects":2})");
+  WriteText(dir.path() + "/../outside.json.next", "{}");
+  WriteText(dir / "SaveCommit.json", R"({"files":["PlayerData.json","LevelData1.json","../outside.json",7]})");
+  GlobalControl& g = Boot();
+  EXPECT_EQ(g.coins, 7);
+  EXPECT_EQ(g.unlockedObjects, 2);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData1.json", "PlayerData.json"}));
+  EXPECT_TRUE(std::filesystem::exists(dir.path() + "/../outside.json.next"));
+  EXPECT_FALSE(std::filesystem::exists(dir.path() + "/../outside.json"));
+  std::filesystem::remove(dir.path() + "/../outside.json.next");
+}
+
+TEST_F(SaveCommitTest, StagedFilesWithoutARecordAreDropped) {
+  StartFromOldPair();
+  WriteText(dir / "PlayerData.json.next", R"({"coins":7})");
+  EXPECT_EQ(Read(Boot()), before);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData1.json", "PlayerData.json"}));
+}
+
+}  // namespace
+}  // namespace orbit::test

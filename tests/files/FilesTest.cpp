@@ -1,0 +1,129 @@
+// Files and preferences against hostile surroundings: concurrent writers, planted links, devices, endless inputs.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "app/InputScript.h"
+#include "core/CoreTestSupport.h"
+#include "platform/Files.h"
+#include "platform/Log.h"
+#include "platform/Preferences.h"
+
+namespace orbit::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(FilesTest, ConcurrentWritersNeverTearTheFile) {
+  ScratchDir d;
+  const std::string path = d / "LevelData0.json";
+  const std::string a(200000, 'a'), b = "{\"b\":1}";
+  auto writer = [&](const std::string& text) {
+    for (int i = 0; i < 200; ++i) Files::WriteAllText(path, text);
+  };
+  std::thread t1(writer, a), t2(writer, b);
+  t1.join();
+  t2.join();
+  const std::string last = ReadText(path);
+  EXPECT_TRUE(last == a || last == b) << last.size() << " bytes";
+  EXPECT_EQ(d.Entries(), std::vector<std::string>{"LevelData0.json"});
+}
+
+TEST(FilesTest, PlantedLinksAndFilesAreNeverOpened) {
+  ScratchDir d, outside;
+  WriteText(outside / "victim", "precious");
+  const std::string path = d / "PlayerData.json";
+  fs::create_symlink(outside / "victim", path + ".tmp");
+  WriteText(path + ".tmp-000000", "stale");
+  ASSERT_TRUE(Files::WriteAllText(path, "{}"));
+  EXPECT_EQ(ReadText(outside / "victim"), "precious");
+  EXPECT_TRUE(fs::is_symlink(path + ".tmp"));
+  EXPECT_EQ(ReadText(path + ".tmp-000000"), "stale");
+  EXPECT_EQ(ReadText(path), "{}");
+}
+
+TEST(FilesTest, OutputsReplaceRegularFilesAndWriteDevicesInPlace) {
+  ScratchDir d;
+  std::string error;
+  // A device stays a device.
+  ASSERT_TRUE(Files::WriteOutput("/dev/null", "{}", &error)) << error;
+  struct stat st;
+  ASSERT_EQ(::lstat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  // A link stays a link; the file it names gets the text.
+  WriteText(d / "real.json", "old");
+  fs::create_symlink(d / "real.json", d / "link.json");
+  ASSERT_TRUE(Files::WriteOutput(d / "link.json", "new", &error)) << error;
+  EXPECT_TRUE(fs::is_symlink(d / "link.json"));
+  EXPECT_EQ(ReadText(d / "real.json"), "new");
+  // New and regular files.
+  ASSERT_TRUE(Files::WriteOutput(d / "fresh.json", "x", &error)) << error;
+  EXPECT_EQ(ReadText(d / "fresh.json"), "x");
+  // Failures name the path.
+  for (const std::string& bad : {std::string("/dev/full"), d.path(), d / "missing/dump.json"}) {
+    error.clear();
+    EXPECT_FALSE(Files::WriteOutput(bad, "{}", &error)) << bad;
+    EXPECT_NE(error.find(bad), std::string::npos) << error;
+  }
+}
+
+TEST(FilesTest, ADataDirectoryIsLockedByOneHolderAtATime) {
+  ScratchDir d;
+  std::string error;
+  auto first = DataDirLock::Acquire(d.path(), &error);
+  ASSERT_TRUE(first) << error;
+  EXPECT_FALSE(DataDirLock::Acquire(d.path(), &error));
+  EXPECT_NE(error.find("in use"), std::string::npos) << error;
+  EXPECT_NE(error.find(d.path()), std::string::npos) << error;
+  first.reset();
+  EXPECT_TRUE(DataDirLock::Acquire(d.path(), &error)) << error;
+  EXPECT_EQ(d.Entries(), std::vector<std::string>{});  // the lock adds no file
+}
+
+TEST(FilesTest, EndlessAndOversizedInputsAreRefused) {
+  std::string error;
+  EXPECT_FALSE(Files::ReadAllText("/dev/zero", &error, 1 << 20));
+  EXPECT_NE(error.find("larger than 1 MiB"), std::string::npos) << error;
+  try {
+    InputScript::Load("/dev/zero");
+    ADD_FAILURE() << "no error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("larger than"), std::string::npos) << e.what();
+  }
+}
+
+struct BadPreferences {
+  const char* name;
+  const char* text;
+  const char* says;
+};
+void PrintTo(const BadPreferences& c, std::ostream* os) { *os << c.name; }
+
+class BadPreferencesTest : public ::testing::TestWithParam<BadPreferences> {};
+
+// Out-of-range numbers are not narrowed into some other setting: the file goes aside, as a bad save file does.
+TEST_P(BadPreferencesTest, AreMovedAsideWithAMessage) {
+  ScratchDir d;
+  WriteText(d / "preferences.json", GetParam().text);
+  Log::StartCapture();
+  Preferences prefs(d / "preferences.json");
+  auto lines = Log::StopCapture();
+  EXPECT_TRUE(prefs.values().empty());
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find(GetParam().says), std::string::npos) << lines[0];
+  EXPECT_EQ(ReadText(d / d.EntryStartingWith("preferences.json.corrupt-")), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadPreferencesTest,
+                         ::testing::Values(BadPreferences{"SoundBeyondInt", R"({"sound":4294967296})", "\"sound\""},
+                                           BadPreferences{"RatedBeyondInt", R"({"rated":99999999999})", "\"rated\""},
+                                           BadPreferences{"Fraction", R"({"music":0.5})", "\"music\""},
+                                           BadPreferences{"Truncated", "{\"sound\":1,\n\"mu", "line 2, column"},
+                                           BadPreferences{"NotAnObject", "[1]", "not a JSON object"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orbit::test
