@@ -53,12 +53,21 @@ Coroutine Loader::LoadGame() {
 
 void Loader::LoadLevel() {
   GlobalControl* gc = globalControl.Get();
-  std::string name = LevelSceneName(gc ? gc->savedLevel : 0);
-  if (!world().SceneExists(name)) {
-    Log::Info("Level scene {} does not exist; loading Level_1 instead", name);
-    name = "Level_1";
+  const int level = gc ? gc->savedLevel : 0;
+  std::string name = LevelSceneName(level);
+  const std::string first = LevelSceneName(0);
+  // The first level plays from its own file, so the saved level's file is never overwritten with its places.
+  if (name != first && !world().SceneExists(name)) {
+    Log::Info("Level scene {} does not exist; playing {} instead, and {} is left as it is", name, first,
+              gc ? gc->LevelFilePath(level) : std::string("its level file"));
+    if (gc) {
+      gc->savedLevel = 0;
+      gc->ResetLevelData();
+      gc->LoadLevelData();
+    }
+    name = first;
   }
-  world().LoadScene(name);
+  world().LoadScene(name);  // without a first level there is nothing to play: an error that names it
 }
 
 }  // namespace orbit

@@ -65,8 +65,15 @@ TEST_F(LoaderTest, SavedLevelPicksTheLevelFileAndScene) {
   EXPECT_EQ(gc().coins, 30);
 }
 
-TEST_F(LoaderTest, MissingLevelSceneFallsBackToTheFirstLevel) {
+// Level 7's progress stays in its own file: the first level plays from its own file and saves there.
+TEST_F(LoaderTest, MissingLevelSceneFallsBackToTheFirstLevelWithoutTouchingThatLevelsFile) {
+  const std::string level7 =
+      R"({"places":[{"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0},)"
+      R"({"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0},)"
+      R"({"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0}],"unlockedObjects":3})";
   WriteText(dir / "PlayerData.json", R"({"savedLevel":7})");
+  WriteText(dir / "LevelData7.json", level7);
+  WriteText(dir / "LevelData0.json", R"({"places":[{"apeared":1}],"unlockedObjects":0})");
   Log::StartCapture();
   Boot();
   RunFor(3);
@@ -74,6 +81,12 @@ TEST_F(LoaderTest, MissingLevelSceneFallsBackToTheFirstLevel) {
   EXPECT_EQ(world().activeScene(), "Level_1");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("Level_7"), std::string::npos) << lines[0];
+  EXPECT_NE(lines[0].find("LevelData7.json"), std::string::npos) << lines[0];
+  EXPECT_EQ(gc().savedLevel, 0);
+  EXPECT_EQ(gc().places->size(), 1u);
+  EXPECT_EQ(gc().unlockedObjects, 0);
+  gc().SaveProgress();
+  EXPECT_EQ(ReadText(dir / "LevelData7.json"), level7);
 }
 
 TEST_F(LoaderTest, ReloadedBootSceneRereadsTheFilesAndCountsAgain) {
