@@ -175,7 +175,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
     if ((urgent && !pileUrgent) || (urgent == pileUrgent && d < nearest)) {
       nearest = d;
       pileUrgent = urgent;
-      pileTarget = {Goal::collectPile, Ref<Behaviour>(&pile), spot};
+      pileTarget = {Goal::collectPile, Ref<Behaviour>(&pile), spot, Ref<Collider>(c)};
     }
   });
   if (pileUrgent) return pileTarget;
@@ -195,7 +195,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
     Collider* c = place.myCollider.Get();
     if (!c || !c->isActiveAndEnabled() || place.currentPrice >= cheapest) return;
     cheapest = place.currentPrice;
-    if (place.currentPrice <= coins) best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c)};
+    if (place.currentPrice <= coins) best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c), Ref<Collider>(c)};
   });
   if (best.goal == Goal::buyPlace && best.what.Get() &&
       static_cast<ObjectsToCreate*>(best.what.Get())->currentPrice == cheapest)
@@ -221,7 +221,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
     const float score = need - 0.5f * FlatDistance(at, spot);
     if (score > bestNeed) {
       bestNeed = score;
-      best = {Goal::workJob, Ref<Behaviour>(job), spot};
+      best = {Goal::workJob, Ref<Behaviour>(job), spot, job->myCollider};
     }
   }
 
@@ -236,7 +236,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
       const Vec3 p = VolumeCentre(*c);
       if (FlatDistance(at, p) < near) {
         near = FlatDistance(at, p);
-        fetch = {Goal::fetchO2, Ref<Behaviour>(&giver), p};
+        fetch = {Goal::fetchO2, Ref<Behaviour>(&giver), p, Ref<Collider>(c)};
       }
     });
     if (fetch.goal != Goal::none && fetchNeed - 0.5f * near > bestNeed) {
@@ -378,9 +378,17 @@ void Autoplay::Steer(double t, const Target& target) {
       lastProgressAt_ = t;
       ++stuckCount_;
     }
-    if (!Plan(at, target.spot) || stuckCount_ > kGiveUpAfter) {
+    bool reachable = Plan(at, target.spot) && stuckCount_ <= kGiveUpAfter;
+    // The floor nearest the volume's centre must lie inside the volume (a station may cover the rest of it).
+    if (reachable && cornerCount_ > 0)
+      if (const Collider* v = target.volume.Get()) {
+        const Vec3 end = corners_[cornerCount_ - 1];
+        reachable = v->Contains(Vec3(end.x, target.spot.y, end.z));
+      }
+    if (!reachable) {
       Skip(target.what.Get(), t);
       current_ = {};
+      cornerCount_ = 0;
       return;
     }
     plannedAt_ = t;

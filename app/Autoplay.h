@@ -14,6 +14,7 @@ class dtNavMeshQuery;
 namespace orbit {
 
 class Behaviour;
+class Collider;
 class ItemGiver;
 class Job;
 class ObjectsToCreate;
@@ -49,6 +50,7 @@ private:
     Goal goal = Goal::none;
     Ref<Behaviour> what;  // the pile, job, spot or place
     Vec3 spot{0, 0, 0};   // where to stand: the centre of its volume, on the floor
+    Ref<Collider> volume;  // the volume the player must stand in
   };
 
   Player* ThePlayer() const;

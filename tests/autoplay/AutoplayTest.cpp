@@ -22,6 +22,7 @@ struct PlaceSpec {
   std::string name;
   float x, z;
   int price;
+  float volume = 2;  // side of its trigger volume
 };
 
 struct BotLevel {
@@ -31,6 +32,7 @@ struct BotLevel {
   int pileAmount = 0;  // a pile at (4, 0, -4) when above 0
   bool wall = true;    // a wall from x -6 to 6 at z 3 between the start and the far side
   bool walledIn = false;  // a closed box of walls around (-7, 0, 7)
+  bool covered = false;   // a fixture standing over the middle of (-7, 0, 7), out to 0.8 with the walker's clearance
 };
 
 std::string Box(const std::string& name, float x, float z, float sx, float sz) {
@@ -58,6 +60,7 @@ std::string BotLevelJson(const BotLevel& l) {
   if (l.walledIn)
     s += "," + Box("BoxN", -7, 9, 4.4f, 0.4f) + "," + Box("BoxS", -7, 5, 4.4f, 0.4f) + "," + Box("BoxW", -9, 7, 0.4f, 4.4f) +
          "," + Box("BoxE", -5, 7, 0.4f, 4.4f);
+  if (l.covered) s += "," + Box("Fixture", -7, 7, 1, 1);
   if (l.pileAmount > 0)
     s += R"(,{"name":"Pile","position":[4,0,-4],"behaviours":[{"type":"Payment","fields":{"itemAmount":)" +
          std::to_string(l.pileAmount) + R"(,"maxItemAmount":1000,"myCollider":"Pile"}},)" + trigger + "]}";
@@ -66,7 +69,9 @@ std::string BotLevelJson(const BotLevel& l) {
          R"(],"behaviours":[{"type":"ObjectsToCreate","fields":{"targetObjectPrefab":")" + p.name +
          R"(Built","dataToSave":")" + p.name + R"(","startPrice":)" + std::to_string(p.price) + R"(,"myTransform":")" +
          p.name + R"(","myCollider":")" + p.name + R"(","dontMoveCamera":true,"timeToCreate":0.2}},)" +
-         R"({"type":"DataToSave","fields":{"objectsToCreate":")" + p.name + R"("}},)" + trigger + "]}";
+         R"({"type":"DataToSave","fields":{"objectsToCreate":")" + p.name + R"("}},)" +
+         R"({"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[)" + std::to_string(p.volume) +
+         ",2," + std::to_string(p.volume) + "]}}]}";
     s += R"(,{"name":")" + p.name + R"(Built"})";
   }
   return s + "]}";
@@ -163,17 +168,24 @@ TEST_F(AutoplayTest, TheLedgerCatchesCoinsThatCameFromNowhere) {
   EXPECT_EQ(watch_->ledgerError(), 7);
 }
 
-TEST_F(AutoplayTest, LeavesAPlaceItCannotReachAndBuysTheNextOne) {
+// A place it cannot stand in, walled in or under a fixture, is left for the next one.
+class AutoplayUnreachableTest : public AutoplayTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AutoplayUnreachableTest, LeavesAPlaceItCannotStandInAndBuysTheNextOne) {
   BotLevel l;
   l.coins = 10;
   l.wall = false;
-  l.walledIn = true;
-  l.places = {{"Boxed", -7, 7, 2}, {"Open", 5, 5, 8}};
+  l.walledIn = GetParam();
+  l.covered = !GetParam();
+  // A small volume: with the fixture over its middle, the nearest floor lies outside it.
+  l.places = {{"Boxed", -7, 7, 2, 1.2f}, {"Open", 5, 5, 8}};
   LoadLevel(l);
-  ASSERT_TRUE(world().RunUntil([&] { return Built("Open"); }, 60, kStep));
+  ASSERT_TRUE(world().RunUntil([&] { return Built("Open"); }, 25, kStep));
   EXPECT_FALSE(Built("Boxed"));
   EXPECT_EQ(Coins(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(WalledInOrCovered, AutoplayUnreachableTest, ::testing::Bool());
 
 TEST_F(AutoplayTest, StandsStillOnTheSpotWhilePaying) {
   BotLevel l;
