@@ -116,7 +116,7 @@ def desk(n, z):
     base = "Guests/Desk%d" % n
     # The desk turns like its counter (a quarter turn, its front to the dock in the west); below, local +z is west.
     # The head stands in front of the counter and the line runs straight back toward the gate's opening.
-    pts = [[0, 0, 1.3 + 0.85 * i] for i in range(QUEUE_POINTS)]
+    pts = [[0, 0, 1.45 + 0.85 * i] for i in range(QUEUE_POINTS)]
     jb, jc = job(base + "/Job", base, DESK_WORK, DESK_PRICE, "Hotel/ReceptionDesk%d/Pile" % n,
                  sign=base + "/NoRooms")
     sign = obj("NoRooms", [0, 2.2, 0], [shape("box", [1.3, 0.05, 0.45], "#ff4d6d", emissive=True)], active=False,
@@ -124,8 +124,8 @@ def desk(n, z):
     job_obj = obj("Job", [-0.4, 0, -1.25], jb, jc)
     job_obj["children"][0]["rotation"] = [0, 90, 0]  # the bar keeps the world's axes
     children = [
-        obj("Seat", [0, 0, 1.2], rotation=[0, 180, 0]),
-        obj("After", [0, 0, 1.3], rotation=[0, 180, 0]),
+        obj("Seat", [0, 0, 1.35], rotation=[0, 180, 0]),
+        obj("After", [0, 0, 1.45], rotation=[0, 180, 0]),
         job_obj,
         sign,
         obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "receptionQueue_%d" % n)),
@@ -134,8 +134,10 @@ def desk(n, z):
                                            "myJob": base + "/Job", "myRoom": None, "myAnim": None,
                                            "clientTargetPositionPoint": base + "/Seat",
                                            "clientTargetAfterJobPoint": base + "/After", "capsule": None}}
-    # Only the head guest, standing on point 0, reaches this volume in front of the counter.
-    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 0.85], [1.0, 1.8, 0.4])], children,
+    # Only the head guest, standing on point 0, reaches this volume in front of the counter. The counter's carve sits
+    # a little toward the front, so the player who stood on the place when it was built is put behind it, at work.
+    return obj("Desk%d" % n, [-6.0, 0, z], [use, trigger_box([0, 0.9, 1.0], [1.0, 1.8, 0.4])] +
+               obstacle([2.6, 1.1, 0.9], center=[0, 0.55, 0.1]), children,
                active=False, rotation=[0, -90, 0])
 
 

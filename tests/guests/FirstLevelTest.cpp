@@ -43,13 +43,15 @@ TEST(FirstLevel, TheStartingCoinsBuildADeskAndAPodRoomAndTheFirstGuestPaysWithin
   std::vector<char> buf(dir.begin(), dir.end());
   buf.push_back(0);
   dir = ::mkdtemp(buf.data());
-  // From the start at the origin: west onto the desk place (-6, 0, 0), on to the pod room place (5.5, 0, -4.5),
-  // then back to the desk's work spot behind its counter (-4.75, 0, -0.4), at 3.3 units a second.
+  // From the start at the origin: west onto the desk place (-6, 0, 0), on to the pod room place (5.5, 0, -4.5);
+  // the pod, built there, puts the player beside it at (6.26, 0, -4.49); north clear of the room, then to the
+  // desk's work spot behind its counter (-4.75, 0, -0.4), at 3.3 units a second.
   const std::string input = dir + "/input.json";
   std::ofstream(input) << R"([{"at":0,"horizontal":0,"vertical":0},
     {"at":3.0,"horizontal":-1,"vertical":0},{"at":4.818,"horizontal":0,"vertical":0},
     {"at":6.5,"horizontal":0.9313,"vertical":-0.3644},{"at":10.243,"horizontal":0,"vertical":0},
-    {"at":12.0,"horizontal":-0.9285,"vertical":0.3714},{"at":15.345,"horizontal":0,"vertical":0}])";
+    {"at":12.0,"horizontal":0,"vertical":1},{"at":12.9,"horizontal":-0.9948,"vertical":0.1012},
+    {"at":16.254,"horizontal":0,"vertical":0}])";
   // The desk is built at about 5.6 s: 24 s is 18.4 s later.
   const std::string dumpFile = dir + "/dump.json";
   const std::string cmd = std::string("'") + ORBIT_BINARY + "' --headless --data-dir '" + dir +
