@@ -180,10 +180,12 @@ struct FieldTraits<Ref<T>> {
     if (!j.is_string()) c.Fail("expected an object path or null");
     std::string path = j.get<std::string>();
     LoadContext* ctx = &c;  // outlives the fixups: they run before loading returns
-    c.Later([&v, path, ctx, file = c.file, obj = c.objectPath, fld = c.field] {
+    c.Later([&v, path, ctx, file = c.file, obj = c.objectPath, fld = c.field, root = c.root, within = c.within] {
       ctx->file = file;
       ctx->objectPath = obj;
       ctx->field = fld;
+      ctx->root = root;
+      ctx->within = within;
       v = ResolveRef<T>(ctx->FindObject(path), *ctx);
     });
   }

@@ -49,9 +49,12 @@ void FieldTraits<MethodCall>::Load(const Json& j, MethodCall& v, LoadContext& c)
   v.function = v.typeInfo->FindMethod(v.method);
   if (!v.function) c.Fail("behaviour " + v.behaviour + " has no operation \"" + v.method + "\"");
   LoadContext* ctx = &c;  // outlives the fixups: they run before loading returns
-  c.Later([&v, path, ctx, obj = c.objectPath, fld = c.field] {
+  c.Later([&v, path, ctx, file = c.file, obj = c.objectPath, fld = c.field, root = c.root, within = c.within] {
+    ctx->file = file;
     ctx->objectPath = obj;
     ctx->field = fld;
+    ctx->root = root;
+    ctx->within = within;
     Object* o = ctx->FindObject(path);
     v.object = o;
     if (!v.Target()) ctx->Fail("object \"" + o->Path() + "\" has no behaviour " + v.behaviour);

@@ -55,10 +55,170 @@ static void CheckKeys(const Json& def, std::initializer_list<const char*> allowe
   }
 }
 
-Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx) {
+// ---------------------------------------------------------------- instances
+//
+// An object definition that names "instance" is a copy of a template or a prefab file, expanded once at load:
+//
+//   {"instance": "Look_Desk",            a template of the loaded scenes, or, for a name with '/', a prefab file
+//                                        under scenes/ ("prefabs/Desk" is scenes/prefabs/Desk.json: one object
+//                                        definition, which may carry a "comment")
+//    "name": "Desk2",                    these replace the copy's own: "name", "tag", "active", "position",
+//    "position": [1, 0, 2],              "rotation", "scale"
+//    "set": {"Queue/Point3/position": [0, 0, 1],    any value of the copy, by path: the objects below the
+//            "Pile/Payment.maxItemAmount": 400,     instance root by name, then a property: one of the keys
+//            "Animator.states": ["door"]}}          above, or "Type.field" of that object's Type behaviour
+//
+// References inside an instance (its template's and its "set" values) resolve below the instance root, as in
+// a copy made at run time; a path that starts with '/' resolves from the scene roots. A "set" path that goes
+// into a nested instance is handed to that instance, so its values resolve below the nested root.
+// Templates and prefab files may be instances themselves.
+
+namespace {
+
+constexpr const char* kObjectKeys[] = {"name", "tag", "active", "position", "rotation", "scale"};
+
+bool IsObjectKey(const std::string& k) {
+  for (const char* o : kObjectKeys)
+    if (k == o) return true;
+  return false;
+}
+
+bool SafeSceneName(const std::string& n) {
+  return !n.empty() && n.find("..") == std::string::npos && n[0] != '/' &&
+         n.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-./") == std::string::npos;
+}
+
+}  // namespace
+
+const Template* World::ResolveTemplate(const std::string& name, LoadContext& ctx) {
+  if (const Template* t = FindTemplate(name)) return t;
+  if (name.find('/') == std::string::npos) ctx.Fail("no template named \"" + name + "\"");
+  if (!SafeSceneName(name)) ctx.Fail("bad prefab name \"" + name + "\"");
+  std::string file = options_.assetDir + "/scenes/" + name + ".json";
+  std::string text;
+  if (auto src = sceneSources_.find(name); src != sceneSources_.end()) {
+    file = "scene \"" + name + "\"";
+    text = src->second;
+  } else if (auto t = Files::ReadAllText(file)) {
+    text = *t;
+  } else {
+    ctx.Fail("prefab file " + file + " cannot be read");
+  }
+  Json def = Json::parse(text, nullptr, false);
+  if (def.is_discarded()) ctx.Fail("prefab file " + file + " is not valid JSON");
+  if (!def.is_object()) ctx.Fail("prefab file " + file + " must hold one object definition");
+  def.erase("comment");
+  auto& slot = templates_[name];
+  slot = std::make_unique<Template>();
+  slot->name = name;
+  slot->file = file;
+  slot->definition = std::move(def);
+  return slot.get();
+}
+
+Json World::ExpandInstance(const Json& def, LoadContext& ctx, int depth) {
+  const std::string parentPath = ctx.objectPath;
+  const Json& ref = def["instance"];
+  std::string own = def.contains("name") && def["name"].is_string() ? def["name"].get<std::string>() : "";
+  const std::string tname = ref.is_string() ? ref.get<std::string>() : "";
+  // Until the template gives it a name, messages call an unnamed instance after its template.
+  const std::string shown = own.empty() ? tname : own;
+  ctx.objectPath = parentPath.empty() ? shown : parentPath + "/" + shown;
+  if (tname.empty()) ctx.Fail("\"instance\" must name a template or a prefab file");
+  const Template* t = ResolveTemplate(tname, ctx);
+  if (depth > 16) ctx.Fail("instances nest too deep (does \"" + tname + "\" name itself?)");
+  const std::string here = "instance of \"" + tname + "\" from " + t->file;
+  const std::string within = ctx.within.empty() ? here : here + ", in " + ctx.within;
+  ctx.within = within;
+  // The template may be an instance itself: expand from the inside out.
+  Json out = t->definition.contains("instance") ? ExpandInstance(t->definition, ctx, depth + 1) : t->definition;
+  ctx.within = within;
+  if (own.empty() && out.contains("name") && out["name"].is_string()) own = out["name"].get<std::string>();
+  ctx.objectPath = parentPath.empty() ? own : parentPath + "/" + own;
+
+  for (auto& [k, v] : def.items())
+    if (k != "instance" && k != "set" && !IsObjectKey(k)) ctx.Fail("unknown key \"" + k + "\" in an instance");
+  for (const char* k : kObjectKeys)
+    if (auto it = def.find(k); it != def.end()) out[k] = *it;
+
+  if (auto it = def.find("set"); it != def.end()) {
+    if (!it->is_object()) ctx.Fail("\"set\" must be an object of paths and values");
+    for (auto& [path, value] : it->items()) {
+      ctx.field = path;
+      const size_t slash = path.rfind('/');
+      const std::string prop = slash == std::string::npos ? path : path.substr(slash + 1);
+      Json* node = &out;
+      std::string rest = slash == std::string::npos ? "" : path.substr(0, slash);
+      bool handedOn = false;
+      while (!rest.empty()) {
+        const size_t s = rest.find('/');
+        const std::string part = rest.substr(0, s);
+        rest = s == std::string::npos ? "" : rest.substr(s + 1);
+        Json* found = nullptr;
+        if (auto ch = node->find("children"); ch != node->end() && ch->is_array())
+          for (Json& c : *ch) {
+            std::string cname = c.is_object() && c.contains("name") && c["name"].is_string()
+                                    ? c["name"].get<std::string>()
+                                    : "";
+            if (cname.empty() && c.is_object() && c.contains("instance") && c["instance"].is_string()) {
+              const Template* ct = ResolveTemplate(c["instance"].get<std::string>(), ctx);
+              cname = ct->definition.value("name", std::string());
+            }
+            if (cname != part) continue;
+            if (found) ctx.Fail("\"" + part + "\" names more than one child in the template");
+            found = &c;
+          }
+        if (!found) ctx.Fail("the template has no object \"" + path.substr(0, slash) + "\"");
+        node = found;
+        if (node->contains("instance")) {
+          // A nested instance reads the rest of the path itself.
+          std::string inner = rest.empty() ? prop : rest + "/" + prop;
+          if (rest.empty() && IsObjectKey(prop)) (*node)[prop] = value;
+          else (*node)["set"][inner] = value;
+          handedOn = true;
+          break;
+        }
+      }
+      if (handedOn) continue;
+      if (IsObjectKey(prop)) {
+        (*node)[prop] = value;
+        continue;
+      }
+      const size_t dot = prop.find('.');
+      if (dot == std::string::npos || dot == 0 || dot + 1 == prop.size())
+        ctx.Fail("a \"set\" path ends in an object key or \"Type.field\"");
+      const std::string type = prop.substr(0, dot), fieldName = prop.substr(dot + 1);
+      const TypeInfo* ti = TypeRegistry::Get().Find(type);
+      if (!ti) ctx.Fail("unknown behaviour type \"" + type + "\"");
+      if (!ti->FindField(fieldName)) ctx.Fail("behaviour " + type + " has no field \"" + fieldName + "\"");
+      Json* target = nullptr;
+      if (auto bs = node->find("behaviours"); bs != node->end() && bs->is_array())
+        for (Json& b : *bs)
+          if (b.is_object() && b.value("type", std::string()) == type) {
+            if (target) ctx.Fail("the object has more than one " + type + ": the path is ambiguous");
+            target = &b;
+          }
+      if (!target) ctx.Fail("the template's object has no " + type + " behaviour");
+      (*target)["fields"][fieldName] = value;
+    }
+    ctx.field.clear();
+  }
+  ctx.objectPath = parentPath;
+  out.erase("instance");
+  return out;
+}
+
+Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx, bool scopeRoot) {
   std::vector<std::pair<Behaviour*, const Json*>> fields;
   std::string parentPath = ctx.objectPath;
   if (!def.is_object()) ctx.Fail("an object must be a JSON object");
+  if (def.contains("instance")) {
+    const std::string within = ctx.within;
+    const Json expanded = ExpandInstance(def, ctx, 0);
+    Object* o = BuildObject(expanded, parent, ctx, true);
+    ctx.within = within;
+    return o;
+  }
   auto nameIt = def.find("name");
   if (nameIt == def.end() || !nameIt->is_string() || nameIt->get<std::string>().empty())
     ctx.Fail("an object needs a non-empty \"name\"");
@@ -69,6 +229,8 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx)
   CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
 
   Object* raw = NewObject(name, parent);
+  Object* outerRoot = ctx.root;
+  if (scopeRoot) ctx.root = raw;
   auto field = [&](const char* key, auto& target) {
     auto it = def.find(key);
     if (it == def.end()) return;
@@ -125,6 +287,7 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx)
     for (const Json& c : *it) BuildObject(c, &raw->transform_, ctx);
   }
   ctx.objectPath = parentPath;
+  ctx.root = outerRoot;
   return raw;
 }
 
@@ -229,8 +392,7 @@ Object* World::Instantiate(const Template& t, Vec3 position, Quat rotation, Tran
   ctx.file = t.file + ": template \"" + t.name + "\"";
   std::vector<std::function<void()>> fixups;
   ctx.fixups = &fixups;
-  Object* root = BuildObject(t.definition, parent, ctx);
-  ctx.root = root;
+  Object* root = BuildObject(t.definition, parent, ctx, true);
   for (auto& f : fixups) f();
   if (!parent) roots_.push_back(root);
   root->transform_.SetPosition(position);

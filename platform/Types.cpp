@@ -41,7 +41,7 @@ void LoadContext::Fail(const std::string& message) const {
   std::string where = file;
   if (!objectPath.empty()) where += ": object \"" + objectPath + "\"";
   if (!field.empty()) where += ": field \"" + field + "\"";
-  throw SceneError(where + ": " + message);
+  throw SceneError(where + ": " + message + (within.empty() ? "" : " (" + within + ")"));
 }
 
 static void FindMatches(Transform* from, const std::string& path, size_t start, std::vector<Transform*>& out) {
@@ -62,13 +62,18 @@ static void FindMatches(Transform* from, const std::string& path, size_t start, 
 
 Object* LoadContext::FindObject(const std::string& path) const {
   std::vector<Transform*> matches;
-  if (root) {
+  const bool fromScene = !path.empty() && path[0] == '/';
+  if (root && !fromScene) {
     FindMatches(&root->transform(), path, 0, matches);
   } else {
-    size_t slash = path.find('/');
-    std::string first = path.substr(0, slash);
+    const size_t start = fromScene ? 1 : 0;
+    size_t slash = path.find('/', start);
+    std::string first = path.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
     size_t next = slash == std::string::npos ? path.size() : slash + 1;
-    for (auto* roots : {sceneRoots, persistentRoots}) {
+    // A copy made at run time has no scene being loaded: the live roots stand in.
+    std::vector<Object*> live;
+    if (!sceneRoots && !persistentRoots && world) live = world->roots();
+    for (auto* roots : {sceneRoots, persistentRoots, &live}) {
       if (!roots || !matches.empty()) continue;
       for (Object* r : *roots)
         if (r->name == first) FindMatches(&r->transform(), path, next, matches);
@@ -81,9 +86,7 @@ Object* LoadContext::FindObject(const std::string& path) const {
 
 const Template* LoadContext::FindTemplate(const std::string& name) const {
   std::string n = (!name.empty() && name[0] == '@') ? name.substr(1) : name;
-  const Template* t = world->FindTemplate(n);
-  if (!t) Fail("no template named \"" + n + "\"");
-  return t;
+  return world->ResolveTemplate(n, const_cast<LoadContext&>(*this));
 }
 
 void LoadContext::Later(std::function<void()> f) const { fixups->push_back(std::move(f)); }

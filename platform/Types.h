@@ -33,13 +33,15 @@ public:
   std::string file;
   std::string objectPath;
   std::string field;
-  Object* root = nullptr;  // paths resolve below this object when set (templates), else from the scene roots
+  Object* root = nullptr;  // paths resolve below this object when set (templates, instances), else from the scene roots
+  std::string within;      // the instances being expanded, for messages
   std::vector<Object*>* sceneRoots = nullptr;       // roots of the scene being loaded: searched first
   std::vector<Object*>* persistentRoots = nullptr;  // objects that survived earlier scenes: searched next
   std::vector<std::function<void()>>* fixups = nullptr;
 
   [[noreturn]] void Fail(const std::string& message) const;
-  Object* FindObject(const std::string& path) const;  // fails on a missing or ambiguous path
+  // Fails on a missing or ambiguous path. A path that starts with '/' resolves from the scene roots even under root.
+  Object* FindObject(const std::string& path) const;
   const Template* FindTemplate(const std::string& name) const;
   // References are resolved once every object of the scene or copy exists.
   void Later(std::function<void()> f) const;

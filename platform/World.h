@@ -118,6 +118,8 @@ public:
   void RegisterSceneSource(const std::string& name, std::string jsonText);  // a scene from text (tests)
   const std::string& activeScene() const { return activeScene_; }
   const Template* FindTemplate(const std::string& name) const;
+  // A template of the loaded scenes, or a prefab file under scenes/ (a name with '/', read once). Fails through ctx.
+  const Template* ResolveTemplate(const std::string& name, LoadContext& ctx);
   bool sceneChangePending() const { return !pendingScene_.empty(); }
   int scenesLoaded() const { return scenesLoaded_; }
 
@@ -210,7 +212,9 @@ private:
   };
   void ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out, int depth) const;
   Object* NewObject(std::string name, Transform* parent);  // not yet live, not yet a root
-  Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx);
+  // A scope root's references resolve below it (a template's copy, an instance); others from where they were written.
+  Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx, bool scopeRoot = false);
+  Json ExpandInstance(const Json& def, LoadContext& ctx, int depth);
   void CompactObjects();
   void CompactBehaviours();
   void MakeLive(Object* root);
