@@ -9,6 +9,7 @@
 
 #include "app/SceneRenderer.h"
 #include "platform/Files.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace {

@@ -1,6 +1,8 @@
 // Declares the saved place state's fields.
 #include "core/DataToSave.h"
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 void DataToSave::Describe(TypeBuilder<DataToSave>& t) {

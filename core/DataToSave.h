@@ -3,7 +3,7 @@
 #include "economy/ObjectsToCreate.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -12,6 +12,7 @@
 #include "platform/JsonText.h"
 #include "platform/Log.h"
 #include "platform/Singleton.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -10,7 +10,7 @@
 #include "core/PlayerSave.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

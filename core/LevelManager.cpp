@@ -6,10 +6,23 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/DataToSave.h"
+#include "core/GlobalControl.h"
+#include "guests/Client.h"
+#include "guests/Job.h"
+#include "guests/UseObject.h"
 #include "platform/Animator.h"
 #include "platform/Files.h"
 #include "platform/Singleton.h"
+#include "platform/Types.h"
+#include "platform/UiText.h"
 #include "platform/World.h"
+#include "player/CameraControl.h"
+#include "player/ItemGiver.h"
+#include "player/Player.h"
+#include "staff/Helper.h"
+#include "ui/TutorialObject.h"
+#include "ui/UI_Manager.h"
 
 namespace orbit {
 

@@ -3,23 +3,25 @@
 #include <string>
 #include <vector>
 
-#include "core/DataToSave.h"
-#include "core/GlobalControl.h"
-#include "guests/Client.h"
-#include "guests/Job.h"
-#include "guests/UseObject.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
-#include "platform/UiText.h"
-#include "player/CameraControl.h"
-#include "player/ItemGiver.h"
-#include "player/Player.h"
-#include "staff/Helper.h"
-#include "ui/TutorialObject.h"
-#include "ui/UI_Manager.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
+
+// Only named here: the registries hold references, so sources that use a member include its header.
+class CameraControl;
+class Client;
+class DataToSave;
+class GlobalControl;
+class Helper;
+class ItemGiver;
+class Job;
+class Player;
+class TutorialObject;
+class UI_Manager;
+class UiText;
+class UseObject;
 
 class LevelManager : public Behaviour {
   ORBIT_TYPE(LevelManager)

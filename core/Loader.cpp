@@ -5,6 +5,7 @@
 
 #include "platform/Audio.h"
 #include "platform/Log.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -2,6 +2,7 @@
 #include "core/SoundManager.h"
 
 #include "platform/Singleton.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -7,7 +7,7 @@
 #include "platform/Audio.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -14,6 +14,7 @@
 #include "guests/Payment.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"

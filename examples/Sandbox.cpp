@@ -3,6 +3,7 @@
 
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

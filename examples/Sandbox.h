@@ -1,7 +1,7 @@
 // Small demo behaviours that show the engine at work in the sandbox scene (not part of the game).
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -7,6 +7,7 @@
 #include "guests/UseObject.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
 #include "player/Player.h"

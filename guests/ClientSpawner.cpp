@@ -4,6 +4,7 @@
 #include "core/LevelManager.h"
 #include "guests/Client.h"
 #include "platform/Animator.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -11,6 +11,7 @@
 #include "guests/UseObject.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/UiImage.h"
 #include "platform/World.h"
 #include "player/Player.h"

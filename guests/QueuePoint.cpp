@@ -7,6 +7,7 @@
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -5,7 +5,7 @@
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -3,6 +3,7 @@
 
 #include "core/LevelManager.h"
 #include "guests/UseObject.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -3,9 +3,9 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
+#include "platform/Prefab.h"
 #include "platform/Ref.h"
-#include "platform/Template.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

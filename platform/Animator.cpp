@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -7,7 +7,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/MethodCall.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

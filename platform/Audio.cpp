@@ -5,6 +5,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 // ---------------------------------------------------------------- clips
@@ -237,6 +239,8 @@ void AudioSystem::Unregister(AudioSource& s) {
 }
 
 // ---------------------------------------------------------------- scene fields
+
+Json FieldTraits<const AudioClip*>::Dump(const AudioClip* v) { return v ? Json(v->name) : Json(nullptr); }
 
 void FieldTraits<const AudioClip*>::Load(const Json& j, const AudioClip*& v, LoadContext& c) {
   if (j.is_null()) {

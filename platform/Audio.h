@@ -13,7 +13,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -166,7 +166,7 @@ private:
 template <>
 struct FieldTraits<const AudioClip*> {
   static void Load(const Json& j, const AudioClip*& v, LoadContext& c);
-  static Json Dump(const AudioClip* v) { return v ? Json(v->name) : Json(nullptr); }
+  static Json Dump(const AudioClip* v);
 };
 
 }  // namespace orbit

@@ -1,6 +1,7 @@
 // The camera component.
 #include "platform/Camera.h"
 
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -1,7 +1,7 @@
 // A camera: where the picture is taken from. The main camera is the one tagged "MainCamera" (else the first).
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

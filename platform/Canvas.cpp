@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 float Canvas::ScaleFor(Vec2 screenSize) const {

@@ -1,7 +1,7 @@
 // The root of a set of widgets: on the screen with a reference resolution, or floating over its object.
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 #include "platform/UiRect.h"
 
 namespace orbit {

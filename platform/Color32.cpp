@@ -3,7 +3,11 @@
 
 #include <cstdio>
 
+#include "platform/Types.h"
+
 namespace orbit {
+
+Json FieldTraits<Color32>::Dump(const Color32& v) { return Json::array({v.r, v.g, v.b, v.a}); }
 
 void FieldTraits<Color32>::Load(const Json& j, Color32& v, LoadContext& c) {
   if (j.is_string()) {

@@ -2,7 +2,8 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/Math.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 
@@ -20,7 +21,7 @@ struct Color32 {
 template <>
 struct FieldTraits<Color32> {
   static void Load(const Json& j, Color32& v, LoadContext& c);
-  static Json Dump(const Color32& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+  static Json Dump(const Color32& v);
 };
 
 }  // namespace orbit

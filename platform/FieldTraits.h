@@ -118,12 +118,6 @@ struct FieldTraits<glm::quat> {
   }
 };
 
-// Enums with named values list them through EnumNames; others are stored as integers.
-template <class E>
-struct EnumNames {
-  static constexpr std::array<const char*, 0> names{};
-};
-
 template <class E>
   requires std::is_enum_v<E>
 struct FieldTraits<E> {
@@ -150,12 +144,6 @@ struct FieldTraits<E> {
     return int(v);
   }
 };
-// Use inside namespace orbit, before the enum's fields are declared.
-#define ORBIT_ENUM_NAMES(E, ...)                    \
-  template <>                                       \
-  struct EnumNames<E> {                             \
-    static constexpr std::array names{__VA_ARGS__}; \
-  }
 
 template <class T>
 inline T* ResolveRef(Object* o, LoadContext& c) {

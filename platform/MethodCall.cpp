@@ -2,6 +2,7 @@
 #include "platform/MethodCall.h"
 
 #include "platform/Object.h"
+#include "platform/Types.h"
 
 namespace orbit {
 

@@ -1,8 +1,11 @@
 // A scene-set call of a registered operation on a behaviour of another object (button clicks, animation events).
 #pragma once
+#include <functional>
 #include <string>
 
-#include "platform/Types.h"
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

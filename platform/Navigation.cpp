@@ -7,6 +7,7 @@
 #include "platform/NavCrowd.h"
 #include "platform/NavMesh.h"
 #include "platform/NavObstacle.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

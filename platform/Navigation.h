@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
+#include "platform/WorldService.h"
 
 namespace orbit {
 

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "platform/Ref.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 #include "platform/World.h"  // WorldService
 
 namespace orbit {

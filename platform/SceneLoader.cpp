@@ -1,9 +1,15 @@
 // Scene loading: scene files and their fragments read and checked, objects and templates built from them.
 #include <stdexcept>
 
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {
+
+struct World::SceneDoc {
+  std::string file;
+  Json doc;
+};
 
 void World::RegisterSceneSource(const std::string& name, std::string jsonText) {
   sceneSources_[name] = std::move(jsonText);

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 ORBIT_ENUM_NAMES(ShapeMesh, "box", "cylinder", "sphere", "capsule", "plane");

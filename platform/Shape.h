@@ -1,7 +1,7 @@
 // What an object looks like: a primitive shape with size and colour, drawn by the renderer.
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

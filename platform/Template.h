@@ -3,19 +3,14 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "platform/Prefab.h"
+
 namespace orbit {
 
 struct Template {
   std::string name;
   std::string file;
   nlohmann::ordered_json definition;
-};
-
-// A template field typed by the behaviour its root carries.
-template <class T>
-struct Prefab {
-  const Template* tmpl = nullptr;
-  explicit operator bool() const { return tmpl != nullptr; }
 };
 
 }  // namespace orbit

@@ -12,11 +12,11 @@
 #include "platform/Behaviour.h"
 #include "platform/Math.h"
 #include "platform/Ref.h"
+#include "platform/TypeDecl.h"
 #include "platform/WorldService.h"
 
 namespace orbit {
 
-using Json = nlohmann::ordered_json;
 class World;
 struct Template;
 
@@ -46,9 +46,6 @@ public:
   // References are resolved once every object of the scene or copy exists.
   void Later(std::function<void()> f) const;
 };
-
-template <class T, class Enable = void>
-struct FieldTraits;  // static void Load(const Json&, T&, LoadContext&); static Json Dump(const T&);
 
 struct FieldInfo {
   std::string name;
@@ -135,11 +132,6 @@ struct TypeRegistrar {
 };
 
 }  // namespace orbit
-
-// In the class body: declares the one place where the type lists its fields.
-#define ORBIT_TYPE(T) \
-public:               \
-  static void Describe(::orbit::TypeBuilder<T>& t);
 
 // In the type's source file: registers it by name.
 #define ORBIT_REGISTER(T) static ::orbit::TypeRegistrar<T> orbitRegistrar_##T(#T)

@@ -1,6 +1,8 @@
 // Buttons: a click runs the scene-set operations, then the code handler.
 #include "platform/UiButton.h"
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 bool UiButton::Click() {

@@ -4,7 +4,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Color32.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -1,6 +1,8 @@
 // Widget rectangles: resolving anchor, pivot and size against the parent rectangle.
 #include "platform/UiRect.h"
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 Rect UiRect::Resolve(const Rect& parent, Vec2 parentScale, Vec2* scale) const {

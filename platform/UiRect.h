@@ -1,7 +1,7 @@
 // Where a widget sits: anchor, pivot, position and size in canvas pixels, relative to the parent rectangle.
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

@@ -2,6 +2,7 @@
 #include "platform/UiText.h"
 
 #include "platform/Localization.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -21,6 +21,7 @@
 #include <stdexcept>
 
 #include "platform/Log.h"
+#include "platform/Types.h"
 
 namespace orbit {
 

@@ -14,8 +14,8 @@
 #include "platform/Object.h"
 #include "platform/Preferences.h"
 #include "platform/Random.h"
-#include "platform/Template.h"
-#include "platform/Types.h"
+#include "platform/Prefab.h"
+#include "platform/TypeDecl.h"
 #include "platform/WorldService.h"
 
 namespace orbit {
@@ -206,10 +206,7 @@ private:
   void UnloadSceneObjects();
   std::string SceneText(const std::string& name, std::string* file) const;
   void BuildScene(const std::string& name);
-  struct SceneDoc {
-    std::string file;
-    Json doc;
-  };
+  struct SceneDoc;  // one parsed scene file; defined where scenes are read
   void ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out, int depth) const;
   Object* NewObject(std::string name, Transform* parent);  // not yet live, not yet a root
   // A scope root's references resolve below it (a template's copy, an instance); others from where they were written.

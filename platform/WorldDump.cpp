@@ -1,4 +1,5 @@
 // The dump: every live object, its transform and its behaviours' fields, as JSON.
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -5,6 +5,7 @@
 
 #include "core/LevelManager.h"
 #include "platform/Camera.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
 

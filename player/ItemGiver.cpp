@@ -5,6 +5,7 @@
 #include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"

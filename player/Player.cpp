@@ -10,6 +10,7 @@
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Navigation.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
 

@@ -2,6 +2,7 @@
 #include "player/Projectile.h"
 
 #include "platform/Physics.h"
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit {

@@ -2,9 +2,9 @@
 #pragma once
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
+#include "platform/Prefab.h"
 #include "platform/Ref.h"
-#include "platform/Template.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

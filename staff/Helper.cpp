@@ -2,6 +2,7 @@
 #include "staff/Helper.h"
 
 #include "platform/Animator.h"
+#include "platform/Types.h"
 
 namespace orbit {
 

@@ -1,6 +1,8 @@
 // A tutorial point shown once (placeholder: filled in later).
 #include "ui/TutorialObject.h"
 
+#include "platform/Types.h"
+
 namespace orbit {
 
 void TutorialObject::Describe(TypeBuilder<TutorialObject>&) {}

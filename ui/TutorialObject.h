@@ -1,7 +1,7 @@
 // A tutorial point shown once (placeholder: filled in later).
 #pragma once
 #include "platform/Behaviour.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

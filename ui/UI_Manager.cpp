@@ -12,6 +12,7 @@
 #include "platform/Animator.h"
 #include "platform/Math.h"
 #include "platform/Singleton.h"
+#include "platform/Types.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
 #include "platform/World.h"

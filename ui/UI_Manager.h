@@ -6,7 +6,7 @@
 #include "platform/Color32.h"
 #include "platform/Coroutine.h"
 #include "platform/Ref.h"
-#include "platform/Types.h"
+#include "platform/TypeDecl.h"
 
 namespace orbit {
 

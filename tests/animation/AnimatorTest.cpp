@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "WorldFixture.h"
+#include "platform/Types.h"
 #include "support/CountingAllocator.h"
 #include "platform/Animator.h"
 

@@ -5,6 +5,7 @@
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
+#include "guests/Client.h"
 #include "platform/Files.h"
 
 namespace orbit::test {

@@ -3,6 +3,7 @@
 
 #include "Spy.h"
 #include "WorldFixture.h"
+#include "platform/Types.h"
 
 namespace orbit::test {
 namespace {

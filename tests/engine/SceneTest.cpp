@@ -4,6 +4,7 @@
 #include "Spy.h"
 #include "WorldFixture.h"
 #include "platform/Singleton.h"
+#include "platform/Types.h"
 
 namespace orbit::test {
 namespace {

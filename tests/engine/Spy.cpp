@@ -1,5 +1,6 @@
 // The spy behaviour's registration.
 #include "Spy.h"
+#include "platform/Types.h"
 
 namespace orbit::test {
 

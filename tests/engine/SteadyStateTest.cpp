@@ -4,6 +4,7 @@
 #include "CountingAllocator.h"
 #include "WorldFixture.h"
 #include "examples/Sandbox.h"
+#include "platform/Types.h"
 
 ORBIT_COUNTING_ALLOCATOR
 

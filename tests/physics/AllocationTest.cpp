@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "PhysicsSupport.h"
+#include "platform/Types.h"
 #include "support/CountingAllocator.h"
 
 ORBIT_COUNTING_ALLOCATOR

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "PhysicsSupport.h"
+#include "platform/Types.h"
 
 namespace orbit::test {
 

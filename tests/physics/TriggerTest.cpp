@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "PhysicsSupport.h"
+#include "platform/Types.h"
 
 namespace orbit::test {
 

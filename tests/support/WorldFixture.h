@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/Types.h"
 #include "platform/World.h"
 
 namespace orbit::test {

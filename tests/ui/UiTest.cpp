@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "WorldFixture.h"
+#include "platform/Types.h"
 #include "support/CountingAllocator.h"
 #include "platform/Ui.h"
 
