@@ -17,7 +17,7 @@
 
 namespace orbit {
 
-Ref<GlobalControl> GlobalControl::instance;
+Instance<GlobalControl> GlobalControl::instance;
 
 namespace {
 

@@ -17,7 +17,7 @@ namespace orbit {
 // Keep it on a root object of its own: a second copy destroys its whole object, and survival applies to the root.
 class GlobalControl : public Behaviour {
   ORBIT_TYPE(GlobalControl)
-  static Ref<GlobalControl> instance;
+  static Instance<GlobalControl> instance;
 
   std::shared_ptr<PlayerSave> player = std::make_shared<PlayerSave>();  ///< Last player record written or read.
   std::shared_ptr<Level> level = std::make_shared<Level>();             ///< Last level record written or read.

@@ -26,7 +26,7 @@
 
 namespace orbit {
 
-Ref<LevelManager> LevelManager::instance;
+Instance<LevelManager> LevelManager::instance;
 
 void LevelManager::Describe(TypeBuilder<LevelManager>& t) {
   t.Field("isCreative", &LevelManager::isCreative)

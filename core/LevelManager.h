@@ -25,7 +25,7 @@ class UseObject;
 
 class LevelManager : public Behaviour {
   ORBIT_TYPE(LevelManager)
-  static Ref<LevelManager> instance;
+  static Instance<LevelManager> instance;
 
   bool isCreative = false;  ///< Switches off highlights, tutorial points, HUD groups and camera shows.
   std::vector<Ref<UseObject>> podSpots;     ///< Pods free for a guest.

@@ -7,7 +7,7 @@
 
 namespace orbit {
 
-Ref<SoundManager> SoundManager::instance;
+Instance<SoundManager> SoundManager::instance;
 
 void SoundManager::Describe(TypeBuilder<SoundManager>& t) {
   t.Field("efxSource", &SoundManager::efxSource)

@@ -15,7 +15,7 @@ namespace orbit {
 // destroys its whole object, and surviving scene changes applies to the root.
 class SoundManager : public Behaviour {
   ORBIT_TYPE(SoundManager)
-  static Ref<SoundManager> instance;
+  static Instance<SoundManager> instance;
 
   Ref<AudioSource> efxSource;         ///< Interface and general effects (RandomizeSfx).
   Ref<AudioSource> efxSource2;        ///< RandomizeSfx2.

@@ -7,10 +7,10 @@
 namespace orbit {
 
 Object::Object(World* world, std::string n) : name(std::move(n)), world_(world), transform_(this) {
-  slot_ = ObjectTable::Acquire(this, &generation_);
+  slot_ = world_->objectTable().Acquire(this, &generation_);
 }
 
-Object::~Object() { ObjectTable::Release(slot_); }
+Object::~Object() { world_->objectTable().Release(slot_); }
 
 void Object::SetActive(bool active) {
   if (activeSelf_ == active) return;

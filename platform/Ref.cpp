@@ -1,54 +1,57 @@
-// The table of live object slots behind Ref.
+// Object tables of the worlds behind Ref, and the per-world `instance` lookups.
 #include "platform/Ref.h"
 
 #include "platform/Behaviour.h"
 #include "platform/Object.h"
+#include "platform/World.h"
 
 namespace orbit {
 
-std::vector<ObjectTable::Slot>& ObjectTable::slots() {
-  static std::vector<Slot> s(1);  // slot 0 is never used, so a default Ref never matches
-  return s;
-}
-std::vector<uint32_t>& ObjectTable::freeSlots() {
-  static std::vector<uint32_t> f;
-  return f;
+std::vector<const ObjectTable*>& ObjectTable::directory() {
+  static std::vector<const ObjectTable*> d(1);  // index 0 is never a world, so a default Ref never matches
+  return d;
 }
 
+ObjectTable::ObjectTable() : index_(uint32_t(directory().size())), slots_(1) {  // slot 0 is never used
+  directory().push_back(this);
+}
+
+ObjectTable::~ObjectTable() { directory()[index_] = nullptr; }
+
 uint32_t ObjectTable::Acquire(Object* obj, uint32_t* generation) {
-  auto& s = slots();
-  auto& f = freeSlots();
   uint32_t slot;
-  if (!f.empty()) {
-    slot = f.back();
-    f.pop_back();
+  if (!freeSlots_.empty()) {
+    slot = freeSlots_.back();
+    freeSlots_.pop_back();
   } else {
-    slot = uint32_t(s.size());
-    s.push_back(Slot{});
+    slot = uint32_t(slots_.size());
+    slots_.push_back(Slot{});
   }
-  s[slot].object = obj;
-  *generation = s[slot].generation;
+  slots_[slot].object = obj;
+  *generation = slots_[slot].generation;
   return slot;
 }
 
 void ObjectTable::Release(uint32_t slot) {
-  auto& s = slots();
-  s[slot].object = nullptr;
-  s[slot].generation++;
-  freeSlots().push_back(slot);
-}
-
-size_t ObjectTable::LiveCount() {
-  size_t n = 0;
-  for (auto& s : slots())
-    if (s.object) ++n;
-  return n;
+  slots_[slot].object = nullptr;
+  slots_[slot].generation++;
+  freeSlots_.push_back(slot);
 }
 
 Object* OwnerOf(Object* o) { return o; }
 Object* OwnerOf(Transform* t) { return &t->gameObject(); }
 Object* OwnerOf(Behaviour* b) { return &b->gameObject(); }
+uint32_t WorldIndexOf(Object* o) { return o->world().objectTable().worldIndex(); }
 uint32_t SlotOf(Object* o) { return o->slot(); }
 uint32_t GenerationOf(Object* o) { return o->generation(); }
+
+uint32_t NewInstanceKey() {
+  static uint32_t next = 0;
+  return ++next;
+}
+
+Behaviour* InstanceIn(const World* w, uint32_t key) { return w ? w->InstanceOf(key) : nullptr; }
+void SetInstanceIn(World& w, uint32_t key, Behaviour* b) { w.SetInstance(key, b); }
+World* CurrentWorld() { return World::Current(); }
 
 }  // namespace orbit

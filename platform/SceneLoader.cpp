@@ -393,6 +393,7 @@ void World::BuildScene(const std::string& name) {
 }
 
 Object* World::Instantiate(const Template& t, Vec3 position, Quat rotation, Transform* parent) {
+  MakeCurrent();
   LoadContext ctx;
   ctx.world = this;
   ctx.file = t.file + ": template \"" + t.name + "\"";

@@ -27,10 +27,20 @@ namespace orbit {
 
 namespace {
 World* currentWorld = nullptr;
+std::vector<World*>& LiveWorlds() {
+  static std::vector<World*> worlds;  // creation order
+  return worlds;
+}
 constexpr double kTimeEpsilon = 1e-7;  // frame times summed in doubles land a hair short of round waits
 }  // namespace
 
 World* World::Current() { return currentWorld; }
+void World::MakeCurrent() { currentWorld = this; }
+
+void World::SetInstance(uint32_t key, Behaviour* b) {
+  if (key >= instances_.size()) instances_.resize(key + 1);
+  instances_[key] = b;
+}
 
 World::World(WorldOptions options)
     : options_(std::move(options)), random_(options_.seed), presentationRandom_(options_.seed ^ 0x9E3779B97F4A7C15ull) {
@@ -48,7 +58,7 @@ World::World(WorldOptions options)
   sequences_.reserve(256);
   invokes_.reserve(64);
   destroyQueue_.reserve(64);
-  previous_ = currentWorld;
+  LiveWorlds().push_back(this);
   currentWorld = this;
 }
 
@@ -61,7 +71,10 @@ World::~World() {
   for (auto it = objects_.rbegin(); it != objects_.rend(); ++it) it->reset();
   objects_.clear();
   services_.clear();
-  currentWorld = previous_;
+  instances_.clear();
+  auto& live = LiveWorlds();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
+  if (currentWorld == this) currentWorld = live.empty() ? nullptr : live.back();
 }
 
 size_t World::behaviourCount() const {
@@ -87,6 +100,7 @@ void World::AddPhysicsPhase(PhysicsPhase order, std::function<void(float)> phase
 void World::Frame(double dt) {
   if (dt < 0) dt = 0;
   if (inFrame_) throw std::logic_error("World::Frame called from inside a frame");
+  MakeCurrent();
   struct InFrame {
     bool& f;
     explicit InFrame(bool& flag) : f(flag) { f = true; }
@@ -194,6 +208,7 @@ void World::Dispatch(void (Behaviour::*handler)()) {
 }
 
 void World::SendPause(bool paused) {
+  MakeCurrent();
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -202,6 +217,7 @@ void World::SendPause(bool paused) {
 }
 
 void World::SendQuit() {
+  MakeCurrent();
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -212,6 +228,7 @@ void World::SendQuit() {
 // ---------------------------------------------------------------- behaviours
 
 void World::BehaviourAttached(Behaviour* b) {
+  MakeCurrent();
   b->index_ = behaviours_.size();
   behaviours_.push_back(b);
   if (b->gameObject().activeInHierarchy()) ActivateBehaviour(b);
@@ -254,6 +271,7 @@ Object* World::NewObject(std::string name, Transform* parent) {
 }
 
 Object* World::CreateObject(std::string name, Transform* parent) {
+  MakeCurrent();
   Object* raw = NewObject(std::move(name), parent);
   if (!parent) roots_.push_back(raw);
   raw->live_ = true;
@@ -292,7 +310,7 @@ void World::ProcessDestroys() {
   if (!delayedDestroys_.empty()) {
     for (size_t i = 0; i < delayedDestroys_.size();) {
       auto& d = delayedDestroys_[i];
-      if (!ObjectTable::Alive(d.object->slot_, d.generation)) {
+      if (!ObjectTable::Alive(objectTable_.worldIndex(), d.object->slot_, d.generation)) {
         delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
       } else if (time_.time + kTimeEpsilon >= d.due) {
         Object* o = d.object;
@@ -308,7 +326,7 @@ void World::ProcessDestroys() {
   for (size_t i = 0; i < destroyQueue_.size(); ++i) {
     auto d = destroyQueue_[i];
     // It may already be gone with a destroyed parent.
-    if (ObjectTable::Alive(d.object->slot_, d.generation)) DestroyNow(d.object);
+    if (ObjectTable::Alive(objectTable_.worldIndex(), d.object->slot_, d.generation)) DestroyNow(d.object);
   }
   destroyQueue_.clear();
   CompactObjects();
@@ -488,6 +506,7 @@ void World::RunInvokes() {
 
 void World::ProcessSceneChange() {
   if (pendingScene_.empty()) return;
+  MakeCurrent();
   std::string name;
   name.swap(pendingScene_);
   UnloadSceneObjects();

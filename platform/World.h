@@ -55,8 +55,10 @@ public:
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The world the running game belongs to; set while a World exists.
+  // The world `instance` fields read: the one that last ran a frame, loaded a scene, created an object or
+  // attached a behaviour (else the newest live one). Null when no world exists.
   static World* Current();
+  void MakeCurrent();
 
   // ---- time
   const Time& time() const { return time_; }
@@ -164,6 +166,12 @@ public:
   Json Dump() const;
   Json DumpObject(const Object& o) const;
 
+  // ---- per-world state behind Ref and Instance
+  ObjectTable& objectTable() { return objectTable_; }
+  const ObjectTable& objectTable() const { return objectTable_; }
+  Behaviour* InstanceOf(uint32_t key) const { return key < instances_.size() ? instances_[key].Get() : nullptr; }
+  void SetInstance(uint32_t key, Behaviour* b);
+
   // Internal: used by Object and Behaviour.
   void BehaviourAttached(Behaviour* b);
   void ActivateBehaviour(Behaviour* b);
@@ -217,6 +225,7 @@ private:
   void MakeLive(Object* root);
 
   WorldOptions options_;
+  ObjectTable objectTable_;  // first in, last out: everything below may hold references
   Time time_;
   double fixedAccumulator_ = 0;
   double fixedStep_ = 0.02;  // kept in double so step times add up to round game times
@@ -251,7 +260,7 @@ private:
   bool behavioursRemoved_ = false;
   int dispatchDepth_ = 0;
   bool inFrame_ = false;
-  World* previous_ = nullptr;
+  std::vector<Ref<Behaviour>> instances_;  // by Instance key
 };
 
 }  // namespace orbit

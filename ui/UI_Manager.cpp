@@ -19,7 +19,7 @@
 
 namespace orbit {
 
-Ref<UI_Manager> UI_Manager::instance;
+Instance<UI_Manager> UI_Manager::instance;
 
 void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
   t.Field("frameCount", &UI_Manager::frameCount)

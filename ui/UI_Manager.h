@@ -19,7 +19,7 @@ class UiText;
 
 class UI_Manager : public Behaviour {
   ORBIT_TYPE(UI_Manager)
-  static Ref<UI_Manager> instance;
+  static Instance<UI_Manager> instance;
 
 private:
   int frameCount = 0;

@@ -80,7 +80,7 @@ TEST(GoldenRun, TheScriptedFirstLevelRunDumpsThePinnedHash) {
 
 // Two worlds in one process, each its own session on its own data directory, stepped frame by frame with the
 // same script, must stay identical: nothing may leak from one world into the other.
-TEST(GoldenRun, DISABLED_TwoWorldsSteppedSideBySideDumpTheSameStateEverySecond) {
+TEST(GoldenRun, TwoWorldsSteppedSideBySideDumpTheSameStateEverySecond) {
   ScratchDir dataA, dataB;
   AppOptions a;
   a.headless = true;

@@ -11,7 +11,7 @@ namespace {
 
 class Keeper : public Behaviour {
   ORBIT_TYPE(Keeper)
-  static inline Ref<Keeper> instance;
+  static inline Instance<Keeper> instance;
   int value = 0;
   Ref<Transform> source;
   void Awake() override { ClaimPersistentInstance(*this, instance); }
@@ -21,7 +21,7 @@ ORBIT_REGISTER(Keeper);
 
 class Hub : public Behaviour {
   ORBIT_TYPE(Hub)
-  static inline Ref<Hub> instance;
+  static inline Instance<Hub> instance;
   void Awake() override { ClaimLevelInstance(*this, instance); }
 };
 void Hub::Describe(TypeBuilder<Hub>&) {}
