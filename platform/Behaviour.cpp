@@ -12,6 +12,7 @@ void Behaviour::SetEnabled(bool e) {
   if (!object_->activeInHierarchy()) return;
   if (e) world().ActivateBehaviour(this);
   else if (enabledCalled_) {
+    World::TreeLock lock(world());
     enabledCalled_ = false;
     OnDisable();
   }

@@ -26,17 +26,27 @@ void Object::HierarchyActiveChanged(bool wasActive) {
 }
 
 void Object::Propagate(bool nowActive) {
+  World::TreeLock lock(*world_);
   activeInHierarchy_ = nowActive;
-  // Index loops: a handler may add behaviours or children while we walk.
+  // Index loops: a handler may add behaviours, or add, move or remove children, while we walk.
   for (size_t i = 0; i < behaviours_.size(); ++i) {
     if (activeInHierarchy_ != nowActive) return;  // a handler flipped us back; it has done the rest
     Behaviour* b = behaviours_[i].get();
     if (nowActive) world_->ActivateBehaviour(b);
     else world_->DeactivateBehaviour(b);
   }
-  for (size_t i = 0; i < transform_.children_.size(); ++i) {
-    Object* c = transform_.children_[i]->owner_;
-    if (c->activeSelf_ && c->live_ && c->activeInHierarchy_ != nowActive) c->Propagate(nowActive);
+  // Again until a pass changes nothing: a child moved or removed meanwhile shifts the ones after it.
+  for (bool changed = true; changed;) {
+    changed = false;
+    for (size_t i = 0; i < transform_.children_.size(); ++i) {
+      if (activeInHierarchy_ != nowActive) return;
+      Object* c = transform_.children_[i]->owner_;
+      bool want = nowActive && c->activeSelf_ && c->live_ && !c->destroyPending_;
+      if (c->activeInHierarchy_ != want) {
+        c->Propagate(want);
+        changed = true;
+      }
+    }
   }
 }
 

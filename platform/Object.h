@@ -74,7 +74,8 @@ private:
   bool activeInHierarchy_ = false;
   bool live_ = false;  // false while a scene or template is still being built
   bool persistent_ = false;
-  bool destroyPending_ = false;
+  bool destroyPending_ = false;  // destroyed this frame, or going with a destroyed parent
+  bool dying_ = false;           // being taken down right now (inside the destroyed moments)
   uint64_t id_ = 0;
   size_t index_ = 0;  // place in the world's object list
   uint32_t slot_ = 0;

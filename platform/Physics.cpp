@@ -729,6 +729,7 @@ void PhysicsWorld::ReportTriggers() {
     ~Guard() { flag = false; }
   } guard{m.dispatching};
   m.dispatching = true;
+  World::TreeLock lock(world_);
   m.Dispatch();
 }
 

@@ -41,7 +41,7 @@ void World::LoadScene(const std::string& name) {
 
 void World::LoadSceneNow(const std::string& name) {
   // Swapping scenes under a running frame would free objects that handlers are still using.
-  if (inFrame_) throw std::logic_error("LoadSceneNow called during a frame; use LoadScene");
+  if (inFrame_ || treeLocked()) throw std::logic_error("LoadSceneNow called during a frame or a handler; use LoadScene");
   if (!SceneExists(name)) throw SceneError("unknown scene \"" + name + "\"");
   pendingScene_ = name;
   ProcessSceneChange();

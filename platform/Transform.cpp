@@ -2,10 +2,13 @@
 #include "platform/Transform.h"
 
 #include <algorithm>
+#include <cassert>
 #include <glm/gtc/matrix_transform.hpp>
 #include <string>
 
+#include "platform/Log.h"
 #include "platform/Object.h"
+#include "platform/World.h"
 
 namespace orbit {
 
@@ -55,6 +58,12 @@ void Transform::LookAt(Vec3 worldPoint, Vec3 up) {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(this)) return;  // would make a cycle
+  if (owner_->dying_ || (parent && parent->owner_->dying_)) {
+    // It would outlive the parent it hangs from, or be freed without its destroyed moments.
+    assert(false && "SetParent: an object being destroyed, or one under it, cannot move, and nothing moves under it");
+    Log::Info("SetParent of \"{}\" refused: it or its new parent is being destroyed", owner_->Path());
+    return;
+  }
   Vec3 p = position();
   Quat r = rotation();
   if (parent_) {
@@ -62,6 +71,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     c.erase(std::remove(c.begin(), c.end(), this), c.end());
   }
   bool wasActive = owner_->activeInHierarchy();
+  if (!parent_ || !parent) owner_->world().RootChanged(owner_, !parent);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
   if (worldPositionStays) {

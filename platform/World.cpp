@@ -14,6 +14,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <cassert>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -58,6 +59,7 @@ World::World(WorldOptions options)
   sequences_.reserve(256);
   invokes_.reserve(64);
   destroyQueue_.reserve(64);
+  doomed_.reserve(64);
   LiveWorlds().push_back(this);
   currentWorld = this;
 }
@@ -177,6 +179,7 @@ bool World::RunUntil(const std::function<bool()>& done, double limitSeconds, dou
 }
 
 void World::FlushStarts() {
+  TreeLock lock(*this);
   while (!pendingStart_.empty()) {
     // Start may create objects that queue their own Start; those run in the next pass.
     std::vector<Behaviour*> batch;
@@ -198,17 +201,17 @@ void World::FlushStarts() {
 }
 
 void World::Dispatch(void (Behaviour::*handler)()) {
-  ++dispatchDepth_;
-  const size_t n = behaviours_.size();
+  TreeLock lock(*this);
+  const size_t n = behaviours_.size();  // behaviours added meanwhile wait for the next one
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
     if (b && b->started_ && b->enabledCalled_) (b->*handler)();
   }
-  --dispatchDepth_;
 }
 
 void World::SendPause(bool paused) {
   MakeCurrent();
+  TreeLock lock(*this);
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -218,6 +221,7 @@ void World::SendPause(bool paused) {
 
 void World::SendQuit() {
   MakeCurrent();
+  TreeLock lock(*this);
   const size_t n = behaviours_.size();
   for (size_t i = 0; i < n; ++i) {
     Behaviour* b = behaviours_[i];
@@ -235,6 +239,7 @@ void World::BehaviourAttached(Behaviour* b) {
 }
 
 void World::ActivateBehaviour(Behaviour* b) {
+  TreeLock lock(*this);
   if (!b->awoken_) {
     b->awoken_ = true;
     b->Awake();
@@ -248,6 +253,7 @@ void World::ActivateBehaviour(Behaviour* b) {
 }
 
 void World::DeactivateBehaviour(Behaviour* b) {
+  TreeLock lock(*this);
   if (b->enabledCalled_) {
     b->enabledCalled_ = false;
     b->OnDisable();
@@ -266,6 +272,9 @@ Object* World::NewObject(std::string name, Transform* parent) {
   if (parent) {
     raw->transform_.parent_ = parent;
     parent->children_.push_back(&raw->transform_);
+    // Made under an object that is going: it goes with it, without ever waking.
+    raw->destroyPending_ = parent->owner_->destroyPending_;
+    raw->dying_ = parent->owner_->dying_;
   }
   return raw;
 }
@@ -333,26 +342,43 @@ void World::ProcessDestroys() {
 }
 
 void World::CompactObjects() {
+  assert(!treeLocked() && "objects compacted while handlers run");
   objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
   for (size_t i = 0; i < objects_.size(); ++i) objects_[i]->index_ = i;
 }
 
 void World::CompactBehaviours() {
+  if (treeLocked()) return;  // the flag stays up; the end of the frame compacts
   behaviours_.erase(std::remove(behaviours_.begin(), behaviours_.end(), nullptr), behaviours_.end());
   for (size_t i = 0; i < behaviours_.size(); ++i) behaviours_[i]->index_ = i;
   behavioursRemoved_ = false;
 }
 
+void World::CollectSubtree(Object* o, std::vector<Object*>& out) const {
+  out.clear();
+  out.push_back(o);
+  for (size_t i = 0; i < out.size(); ++i)
+    for (Transform* c : out[i]->transform_.children_) out.push_back(c->owner_);
+}
+
 void World::DestroyNow(Object* o) {
-  o->destroyPending_ = true;
-  if (o->activeInHierarchy_) o->Propagate(false);
-  // Destroyed moments for the whole subtree, parents first.
-  std::vector<Object*> subtree{o};
-  for (size_t i = 0; i < subtree.size(); ++i)
-    for (Transform* c : subtree[i]->transform_.children_) subtree.push_back(c->owner_);
-  for (Object* s : subtree)
-    for (auto& b : s->behaviours_)
-      if (b->awoken_) b->OnDestroy();
+  assert(!treeLocked() && !destroying_ && "objects freed while handlers run");
+  destroying_ = true;
+  // From here the whole subtree is dying: nothing moves into or out of it (Transform::SetParent refuses),
+  // and what is made under it is born dying, so nothing outlives the parent it hangs from.
+  CollectSubtree(o, doomed_);
+  for (Object* s : doomed_) s->destroyPending_ = s->dying_ = true;
+  {
+    TreeLock lock(*this);
+    if (o->activeInHierarchy_) o->Propagate(false);
+    // Destroyed moments, parents first. Indexes, not iterators: a handler may add behaviours or children.
+    CollectSubtree(o, doomed_);
+    for (size_t i = 0; i < doomed_.size(); ++i) {
+      Object* s = doomed_[i];
+      for (size_t k = 0; k < s->behaviours_.size(); ++k)
+        if (Behaviour* b = s->behaviours_[k].get(); b->awoken_) b->OnDestroy();
+    }
+  }
   if (Transform* p = o->transform_.parent_) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), &o->transform_), c.end());
@@ -360,7 +386,16 @@ void World::DestroyNow(Object* o) {
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
   }
-  for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) FreeObject(*it);
+  CollectSubtree(o, doomed_);  // children made during the moments go too
+  for (auto it = doomed_.rbegin(); it != doomed_.rend(); ++it) FreeObject(*it);
+  doomed_.clear();
+  destroying_ = false;
+}
+
+void World::RootChanged(Object* o, bool isRoot) {
+  auto it = std::find(roots_.begin(), roots_.end(), o);
+  if (isRoot && it == roots_.end()) roots_.push_back(o);
+  if (!isRoot && it != roots_.end()) roots_.erase(it);
 }
 
 void World::FreeObject(Object* o) {
@@ -395,6 +430,7 @@ Sequence World::StartSequence(Behaviour& host, Coroutine c) {
 void World::Resume(SequenceRecord& rec) {
   size_t index = size_t(&rec - sequences_.data());
   Coroutine::Handle h = rec.handle;
+  TreeLock lock(*this);
   rec.running = true;
   h.promise().wait = Coroutine::promise_type::Wait::none;
   try {
@@ -488,6 +524,7 @@ bool World::IsInvoking(const Behaviour& b, std::string_view method) const {
 
 void World::RunInvokes() {
   if (invokes_.empty()) return;
+  TreeLock lock(*this);
   const size_t n = invokes_.size();
   for (size_t i = 0; i < n; ++i) {
     InvokeRecord& r = invokes_[i];
@@ -514,6 +551,7 @@ void World::ProcessSceneChange() {
 }
 
 void World::UnloadSceneObjects() {
+  assert(!treeLocked() && "a scene unloaded while handlers run");
   std::vector<Object*> doomed;
   for (Object* r : roots_)
     if (!r->persistent_) doomed.push_back(r);

@@ -172,8 +172,25 @@ public:
   Behaviour* InstanceOf(uint32_t key) const { return key < instances_.size() ? instances_[key].Get() : nullptr; }
   void SetInstance(uint32_t key, Behaviour* b);
 
+  // Held while handlers run: dispatch, Start, activation, destruction, trigger reports, delayed calls and
+  // sequences. Objects are freed, lists compacted and scenes swapped only when nothing holds it, so a handler
+  // never returns into freed memory; whatever a handler changes meanwhile is made safe where it is asked for
+  // (see Object::Propagate, World::DestroyNow, Transform::SetParent).
+  class TreeLock {
+  public:
+    explicit TreeLock(World& w) : w_(w) { ++w_.treeLock_; }
+    ~TreeLock() { --w_.treeLock_; }
+    TreeLock(const TreeLock&) = delete;
+    TreeLock& operator=(const TreeLock&) = delete;
+
+  private:
+    World& w_;
+  };
+  bool treeLocked() const { return treeLock_ > 0; }
+
   // Internal: used by Object and Behaviour.
   void BehaviourAttached(Behaviour* b);
+  void RootChanged(Object* o, bool isRoot);
   void ActivateBehaviour(Behaviour* b);
   void DeactivateBehaviour(Behaviour* b);
 
@@ -210,6 +227,7 @@ private:
   void Resume(SequenceRecord& r);
   bool Ready(const Coroutine::promise_type& p) const;
   void DestroyNow(Object* o);
+  void CollectSubtree(Object* o, std::vector<Object*>& out) const;
   void FreeObject(Object* o);
   void UnloadSceneObjects();
   std::string SceneText(const std::string& name, std::string* file) const;
@@ -258,7 +276,9 @@ private:
   bool tearingDown_ = false;
   bool quitRequested_ = false;
   bool behavioursRemoved_ = false;
-  int dispatchDepth_ = 0;
+  int treeLock_ = 0;
+  bool destroying_ = false;
+  std::vector<Object*> doomed_;  // the subtree DestroyNow is taking down
   bool inFrame_ = false;
   std::vector<Ref<Behaviour>> instances_;  // by Instance key
 };

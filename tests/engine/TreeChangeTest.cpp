@@ -1,0 +1,215 @@
+// Changing the object tree from inside the moments that walk it: destroyed, disabled, trigger leave and start.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "WorldFixture.h"
+#include "platform/Physics.h"
+
+namespace orbit::test {
+namespace {
+
+enum class Moment { start, destroyed, disabledByDestroy, disabledByDeactivate, triggerExit };
+enum class Change { addBehaviour, createChild, moveChildOut, adoptObject, destroySibling, activateParent };
+
+const char* Name(Moment m) {
+  switch (m) {
+    case Moment::start: return "Start";
+    case Moment::destroyed: return "OnDestroy";
+    case Moment::disabledByDestroy: return "OnDisableByDestroy";
+    case Moment::disabledByDeactivate: return "OnDisableByDeactivate";
+    case Moment::triggerExit: return "OnTriggerExit";
+  }
+  return "?";
+}
+const char* Name(Change c) {
+  switch (c) {
+    case Change::addBehaviour: return "AddBehaviour";
+    case Change::createChild: return "CreateChild";
+    case Change::moveChildOut: return "MoveChildOut";
+    case Change::adoptObject: return "AdoptObject";
+    case Change::destroySibling: return "DestroySibling";
+    case Change::activateParent: return "ActivateParent";
+  }
+  return "?";
+}
+
+// Makes one change to the tree around its object the first time its moment comes.
+class Meddler : public Behaviour {
+  ORBIT_TYPE(Meddler)
+  static inline Moment moment = Moment::start;
+  static inline Change change = Change::addBehaviour;
+  bool done = false;
+
+  void Start() override { Maybe(Moment::start); }
+  void OnDestroy() override { Maybe(Moment::destroyed); }
+  void OnDisable() override {
+    Maybe(gameObject().destroyPending() ? Moment::disabledByDestroy : Moment::disabledByDeactivate);
+  }
+  void OnTriggerExit(Collider&) override { Maybe(Moment::triggerExit); }
+
+  void Maybe(Moment m) {
+    if (done || m != moment) return;
+    done = true;
+    World& w = world();
+    Transform& parent = *transform().parent();
+    switch (change) {
+      case Change::addBehaviour: {
+        // A third behaviour outgrows the list the moments are walking.
+        auto* c = gameObject().AddComponent<Collider>();
+        c->isTrigger = true;
+        break;
+      }
+      case Change::createChild: w.CreateObject("Born", &transform()); break;
+      case Change::moveChildOut: w.Find("Root/Parent/Victim/Kid")->transform().SetParent(&w.Find("Other")->transform()); break;
+      case Change::adoptObject: w.Find("Other")->transform().SetParent(&transform()); break;
+      case Change::destroySibling: w.Destroy(w.Find("Root/Parent/Sibling")); break;
+      case Change::activateParent:
+        parent.gameObject().SetActive(false);
+        parent.gameObject().SetActive(true);
+        break;
+    }
+  }
+};
+void Meddler::Describe(TypeBuilder<Meddler>& t) { t.Field("done", &Meddler::done); }
+ORBIT_REGISTER(Meddler);
+
+// Root/Parent/{Victim/Kid, Sibling}, Other, and a body standing in the victim's trigger volume.
+constexpr const char* kScene = R"({"objects":[
+  {"name":"Root","children":[{"name":"Parent","children":[
+    {"name":"Victim","behaviours":[{"type":"Meddler"},
+       {"type":"Collider","fields":{"isTrigger":true,"shape":"box","size":[2,2,2]}}],
+     "children":[{"name":"Kid"}]},
+    {"name":"Sibling"}]}]},
+  {"name":"Other"},
+  {"name":"Body","behaviours":[{"type":"Collider","fields":{"shape":"sphere","radius":0.3}}]}]})";
+
+struct Case {
+  Moment moment;
+  Change change;
+};
+void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.moment) << "/" << Name(c.change); }
+
+std::vector<Case> AllCases() {
+  std::vector<Case> cases;
+  for (Moment m : {Moment::start, Moment::destroyed, Moment::disabledByDestroy, Moment::disabledByDeactivate,
+                   Moment::triggerExit})
+    for (Change c : {Change::addBehaviour, Change::createChild, Change::moveChildOut, Change::adoptObject,
+                     Change::destroySibling, Change::activateParent})
+      cases.push_back({m, c});
+  return cases;
+}
+
+class TreeChangeTest : public WorldTest, public ::testing::WithParamInterface<Case> {
+protected:
+  // The victim dies in this case (so it and everything under it must be gone afterwards).
+  bool VictimDies() const {
+    return GetParam().moment == Moment::destroyed || GetParam().moment == Moment::disabledByDestroy;
+  }
+  // Moving something out of, or into, an object being destroyed is refused.
+  bool Refused() const {
+    return VictimDies() && (GetParam().change == Change::moveChildOut || GetParam().change == Change::adoptObject);
+  }
+
+  // Makes the moment happen, after the scene has run its first frames.
+  void Provoke() {
+    switch (GetParam().moment) {
+      case Moment::start: break;  // the first frame already did it
+      case Moment::destroyed: world().Destroy(Find("Root/Parent/Victim")); break;
+      case Moment::disabledByDestroy: world().Destroy(Find("Root/Parent")); break;
+      case Moment::disabledByDeactivate: Find("Root/Parent")->SetActive(false); break;
+      case Moment::triggerExit: Find("Body")->transform().SetPosition(Vec3(10, 0, 0)); break;
+    }
+    Step(3, 0.02);
+  }
+
+  // Every object the world holds hangs off a root, with links both ways, and is active exactly when it
+  // and all above it are; the dump (which reads every path) covers them all once.
+  void ExpectSoundTree() {
+    size_t reached = 0;
+    std::vector<Object*> stack(world().roots().begin(), world().roots().end());
+    for (Object* r : world().roots()) EXPECT_EQ(r->transform().parent(), nullptr) << r->Path();
+    while (!stack.empty()) {
+      Object* o = stack.back();
+      stack.pop_back();
+      ++reached;
+      EXPECT_FALSE(o->destroyPending()) << o->Path();
+      Transform* p = o->transform().parent();
+      bool above = !p || p->gameObject().activeInHierarchy();
+      EXPECT_EQ(o->activeInHierarchy(), o->activeSelf() && above) << o->Path();
+      for (Transform* c : o->transform().children()) {
+        EXPECT_EQ(c->parent(), &o->transform()) << c->gameObject().Path();
+        stack.push_back(&c->gameObject());
+      }
+    }
+    EXPECT_EQ(reached, world().objectCount());
+    EXPECT_EQ(world().Dump()["objects"].size(), world().objectCount());
+  }
+};
+
+TEST_P(TreeChangeTest, TheTreeStaysWholeAndTheChangeLandsWhereItMay) {
+  const Case c = GetParam();
+  Meddler::moment = c.moment;
+  Meddler::change = c.change;
+  Load(kScene);
+  Step(2, 0.02);
+  if (Refused()) {
+    EXPECT_DEBUG_DEATH(Provoke(), "being destroyed");
+#ifndef NDEBUG
+    return;  // the refusal stopped a copy of this process; this one never provoked
+#endif
+  } else {
+    Provoke();
+  }
+  Meddler* m = Get<Meddler>("Root/Parent/Victim");
+  if (!VictimDies()) {
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(m->done);
+  }
+  ExpectSoundTree();
+
+  Object* victim = Find("Root/Parent/Victim");
+  EXPECT_EQ(victim == nullptr, VictimDies());
+  switch (c.change) {
+    case Change::addBehaviour:
+      if (victim) {
+        EXPECT_EQ(victim->behaviours().size(), 3u);
+      }
+      break;
+    case Change::createChild:
+      // A child made under a dying object dies with it.
+      EXPECT_EQ(Find("Root/Parent/Victim/Born") != nullptr, !VictimDies());
+      break;
+    case Change::moveChildOut:
+      EXPECT_EQ(Find("Other/Kid") != nullptr, !VictimDies());
+      if (VictimDies()) {
+        EXPECT_EQ(Find("Root/Parent/Victim/Kid"), nullptr);
+      }
+      break;
+    case Change::adoptObject:
+      EXPECT_EQ(Find("Root/Parent/Victim/Other") != nullptr, !VictimDies());
+      if (VictimDies()) {
+        EXPECT_NE(Find("Other"), nullptr);  // refused: it stays where it was, alive
+      }
+      break;
+    case Change::destroySibling: EXPECT_EQ(Find("Root/Parent/Sibling"), nullptr); break;
+    case Change::activateParent:
+      if (c.moment != Moment::disabledByDestroy) {
+        EXPECT_TRUE(Find("Root/Parent")->activeSelf());
+      }
+      break;
+  }
+  // The world keeps running with whatever is left.
+  Step(3, 0.02);
+  ExpectSoundTree();
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, TreeChangeTest, ::testing::ValuesIn(AllCases()),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           return std::string(Name(i.param.moment)) + "_" + Name(i.param.change);
+                         });
+
+}  // namespace
+}  // namespace orbit::test
