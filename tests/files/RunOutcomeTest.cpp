@@ -8,26 +8,11 @@
 #include <filesystem>
 
 #include "core/CoreTestSupport.h"
+#include "support/GameRun.h"
 #include "platform/Files.h"
 
 namespace orbit::test {
 namespace {
-
-struct RunResult {
-  int status;
-  std::string err;
-};
-
-RunResult RunGame(const std::string& args) {
-  const std::string cmd = std::string("'") + ORBIT_BINARY + "' " + args + " 2>&1 >/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
-  int st = pclose(p);
-  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
-}
 
 struct BadArguments {
   const char* name;
