@@ -154,7 +154,43 @@ void Animator::ApplyPoses(float dt) {
   }
 }
 
+namespace {
+float Ease(AnimatorEasing e, float t) {
+  switch (e) {
+    case AnimatorEasing::easeIn: return t * t;
+    case AnimatorEasing::easeOut: return 1 - (1 - t) * (1 - t);
+    case AnimatorEasing::easeInOut: return t * t * (3 - 2 * t);
+    case AnimatorEasing::linear: break;
+  }
+  return t;
+}
+}  // namespace
+
+void Animator::ApplyMotions() {
+  if (!playCount_) return;
+  const float now = StateTime();
+  for (AnimatorMotion& m : motions) {
+    if (!m.bound) {
+      if (!m.target) m.target = &transform();
+      m.bound = true;
+    }
+    Transform* t = m.target.Get();
+    if (!t || m.keys.empty() || lastState_ != StringToHash(m.state)) continue;
+    // The segment the time falls in: keys are few, so a walk is cheapest.
+    size_t i = 0;
+    while (i + 1 < m.keys.size() && m.keys[i + 1].time <= now) ++i;
+    const AnimatorKey& a = m.keys[i];
+    const AnimatorKey& b = m.keys[std::min(i + 1, m.keys.size() - 1)];
+    const float span = b.time - a.time;
+    const float u = span > 0 ? Ease(b.ease, std::clamp((now - a.time) / span, 0.0f, 1.0f)) : (now >= b.time ? 1.0f : 0.0f);
+    if (m.position) t->localPosition = glm::mix(a.position, b.position, u);
+    if (m.rotation) t->localRotation = glm::normalize(glm::slerp(Math::Euler(a.rotation), Math::Euler(b.rotation), u));
+    if (m.scale) t->localScale = glm::mix(a.scale, b.scale, u);
+  }
+}
+
 void Animator::LateUpdate() {
+  if (!motions.empty()) ApplyMotions();
   if (!poses.empty()) ApplyPoses(world().DeltaTime());
 }
 
@@ -252,6 +288,23 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
       .Custom(
           "poses", [](Animator& a, const Json& j, LoadContext& c) { LoadStrict(j, a.poses, c); },
           [](const Animator& a) { return FieldTraits<std::vector<AnimatorPose>>::Dump(a.poses); })
+      .Custom(
+          "motions",
+          [](Animator& a, const Json& j, LoadContext& c) {
+            LoadStrict(j, a.motions, c);
+            for (const Json& m : j)
+              if (auto k = m.find("keys"); k != m.end()) {
+                std::vector<AnimatorKey> keys;
+                LoadStrict(*k, keys, c);
+              }
+            for (const AnimatorMotion& m : a.motions) {
+              if (m.state.empty()) c.Fail("a motion needs a \"state\"");
+              for (size_t i = 1; i < m.keys.size(); ++i)
+                if (!(m.keys[i].time >= m.keys[i - 1].time))
+                  c.Fail("motion of state \"" + m.state + "\": key times must not go back");
+            }
+          },
+          [](const Animator& a) { return FieldTraits<std::vector<AnimatorMotion>>::Dump(a.motions); })
       .Custom(
           "events", [](Animator& a, const Json& j, LoadContext& c) { LoadStrict(j, a.events, c); },
           [](const Animator& a) { return FieldTraits<std::vector<AnimatorEvent>>::Dump(a.events); });

@@ -68,6 +68,53 @@ struct AnimatorPose {
   bool bound = false;  ///< A null target has been taken as the animator's own object.
 };
 
+enum class AnimatorEasing { linear, easeIn, easeOut, easeInOut };
+ORBIT_ENUM_NAMES(AnimatorEasing, "linear", "easeIn", "easeOut", "easeInOut");
+
+// One pose of a motion: where its target is "time" seconds after the state was played, in its parent's space.
+struct AnimatorKey {
+  float time = 0;              ///< Seconds after the play. [Limit: >= the previous key's]
+  Vec3 position{0, 0, 0};      ///< Local position.
+  Vec3 rotation{0, 0, 0};      ///< Local rotation, Euler degrees; turns take the short way between keys.
+  Vec3 scale{1, 1, 1};         ///< Local scale.
+  AnimatorEasing ease = AnimatorEasing::linear;  ///< How the way from the previous key to this one runs.
+
+  template <class V>
+  void Fields(V&& v) {
+    v("time", time);
+    v("position", position);
+    v("rotation", rotation);
+    v("scale", scale);
+    v("ease", ease);
+  }
+};
+
+// Keyframed motion: while "state" is the last one played, the target is placed along the keys by the time since
+// the play (a ship flying in, a door sliding). Before the first key it stands at the first, after the last it
+// stays at the last, so a flight ends where it landed; another state played leaves it where it was. Only the
+// channels switched on are written, as absolute local values: a target moved by a motion should not also be
+// moved by a pose on the same channel.
+struct AnimatorMotion {
+  std::string state;
+  Ref<Transform> target;       ///< Null: the animator's own object.
+  bool position = true;
+  bool rotation = true;
+  bool scale = false;
+  std::vector<AnimatorKey> keys;
+
+  template <class V>
+  void Fields(V&& v) {
+    v("state", state);
+    v("target", target);
+    v("position", position);
+    v("rotation", rotation);
+    v("scale", scale);
+    v("keys", keys);
+  }
+
+  bool bound = false;  ///< A null target has been taken as the animator's own object.
+};
+
 // Calls an operation "time" seconds (scaled game time) after "state" is played, e.g. a ship's arrival spawning
 // guests midway. Each play schedules the calls again; like any sequence they stop when the animator's object is
 // deactivated or destroyed, and an inactive animator schedules none.
@@ -85,7 +132,7 @@ struct AnimatorEvent {
 };
 
 // Scene fields: "parameters" [{"name": "Speed", "type": "float", "value": 0}, {"name": "carry", "type": "bool"}],
-// "states" ["door", "door_close"], "poses" [...], "events" [...]. Declared parameters and states are reserved at
+// "states" ["door", "door_close"], "poses" [...], "motions" [...], "events" [...]. Declared parameters and states are reserved at
 // load, so setting and playing them allocates nothing; an undeclared one is added the first time.
 class Animator : public Behaviour {
   ORBIT_TYPE(Animator)
@@ -119,7 +166,10 @@ public:
   const std::vector<AnimatorState>& states() const { return states_; }
 
   std::vector<AnimatorPose> poses;
+  std::vector<AnimatorMotion> motions;
   std::vector<AnimatorEvent> events;
+  // Places motion targets for the current state's time; runs after every frame, before the poses.
+  void ApplyMotions();
   // Moves pose targets by dt seconds of blending; runs after every frame, so windowed and headless runs match.
   void ApplyPoses(float dt);
   void LateUpdate() override;

@@ -7,6 +7,7 @@
 #include "platform/Types.h"
 #include "support/CountingAllocator.h"
 #include "platform/Animator.h"
+#include "platform/Physics.h"
 
 ORBIT_COUNTING_ALLOCATOR
 
@@ -168,6 +169,10 @@ TEST_F(AnimatorTest, BadDeclarationsFailAtLoadNamingTheField) {
        "no operation \"Spwn\""},
       {R"("events":[{"state":"s","call":{"object":"A","behaviour":"Animator","method":"Spawn"}}])",
        "no operation \"Spawn\""},
+      {R"("motions":[{"state":"fly","keys":[{"time":1},{"time":0.5}]}])", "key times must not go back"},
+      {R"("motions":[{"state":"fly","keys":[{"time":1,"positon":[0,1,0]}]}])", "unknown key \"positon\""},
+      {R"("motions":[{"state":"fly","keys":[{"time":1,"ease":"bounce"}]}])", "unknown value \"bounce\""},
+      {R"("motions":[{"keys":[]}])", "needs a \"state\""},
   };
   for (const Case& c : cases) {
     Reset();
@@ -268,6 +273,78 @@ TEST_F(AnimatorTest, EventsCallTheirOperationAfterEachPlay) {
   EXPECT_EQ(spy->spawns, 2);
   Json f = FieldsOf(world().Dump(), "Ship", "Animator");
   EXPECT_EQ(f["events"][0]["call"]["object"], "Spawner");
+}
+
+// Counts "Ship" bodies entering its trigger volume.
+class ShipDock : public Behaviour {
+  ORBIT_TYPE(ShipDock)
+  int ships = 0;
+  void OnTriggerEnter(Collider& c) override { ships += c.gameObject().tag == "Ship" ? 1 : 0; }
+};
+void ShipDock::Describe(TypeBuilder<ShipDock>& t) { t.Field("ships", &ShipDock::ships); }
+ORBIT_REGISTER(ShipDock);
+
+// A ship flies in over 2 s (easing out), turns as it lands, calls Spawn at 1.5 s, then stays; "fly_away" takes
+// it off again.
+constexpr const char* kDock = R"({"objects":[
+  {"name":"Spawner","behaviours":[{"type":"AnimEventSpy"}]},
+  {"name":"Point","position":[0,0,0],"behaviours":[{"type":"Collider","fields":{"isTrigger":true,"shape":"sphere","radius":1}},
+                                                  {"type":"ShipDock"}]},
+  {"name":"Dock","behaviours":[{"type":"Animator","fields":{
+    "motions":[
+      {"state":"shipcome","target":"Dock/Ship","scale":true,"keys":[
+        {"time":0,"position":[-20,6,0],"rotation":[0,90,0],"scale":[0.5,0.5,0.5]},
+        {"time":2,"position":[0,0.5,0],"rotation":[0,0,0],"scale":[1,1,1],"ease":"easeOut"}]},
+      {"state":"fly_away","target":"Dock/Ship","rotation":false,"keys":[
+        {"time":0,"position":[0,0.5,0]},{"time":1,"position":[0,10,20],"ease":"easeIn"}]}],
+    "events":[{"state":"shipcome","time":1.5,"call":{"object":"Spawner","behaviour":"AnimEventSpy","method":"Spawn"}}]}}],
+   "children":[{"name":"Ship","tag":"Ship","position":[-20,6,0],
+     "behaviours":[{"type":"Collider","fields":{"shape":"sphere","radius":0.5}}]}]}
+]})";
+
+TEST_F(AnimatorTest, MotionsFlyTheirTargetAlongEasedKeysAndHoldTheLast) {
+  Load(kDock);
+  Animator& dock = *Get<Animator>("Dock");
+  Transform& ship = Find("Dock/Ship")->transform();
+  auto* point = Get<ShipDock>("Point");
+  auto* spawner = Get<AnimEventSpy>("Spawner");
+  RunFor(0.5);
+  EXPECT_EQ(ship.localPosition, Vec3(-20, 6, 0)) << "nothing moves before the state is played";
+  dock.Play("shipcome");
+  RunFor(1.0);
+  // Eased out: at half time it has come 1 - 0.5^2 = 3/4 of the way.
+  const float u = 1 - std::pow(1 - dock.StateTime() / 2, 2.0f);
+  EXPECT_NEAR(ship.localPosition.x, -20 + 20 * u, 0.01f);
+  EXPECT_NEAR(ship.localPosition.y, 6 - 5.5f * u, 0.01f);
+  EXPECT_NEAR(ship.localScale.x, 0.5f + 0.5f * u, 0.01f);
+  EXPECT_NEAR(Math::EulerAngles(ship.localRotation).y, 90 * (1 - u), 0.5f);
+  EXPECT_EQ(point->ships, 0);
+  EXPECT_EQ(spawner->spawns, 0);
+  RunFor(0.6);
+  EXPECT_EQ(spawner->spawns, 1) << "the event comes on time while it flies";
+  RunFor(1.0);
+  EXPECT_NEAR(glm::length(ship.localPosition - Vec3(0, 0.5f, 0)), 0, 1e-4f);
+  EXPECT_EQ(point->ships, 1) << "the ship's body really reached the point's volume";
+  RunFor(1.0);
+  EXPECT_NEAR(glm::length(ship.localPosition - Vec3(0, 0.5f, 0)), 0, 1e-4f) << "it stays where it landed";
+
+  dock.Play("fly_away");
+  RunFor(0.5);
+  EXPECT_NEAR(ship.localPosition.z, 20 * 0.25f, 0.5f);  // eased in: a quarter of the way at half time
+  EXPECT_NEAR(Math::EulerAngles(ship.localRotation).y, 0, 0.5f) << "rotation switched off: left as it was";
+  RunFor(1.0);
+  EXPECT_EQ(ship.localPosition, Vec3(0, 10, 20));
+  dock.Play("door");  // a state without a motion leaves it alone
+  RunFor(0.5);
+  EXPECT_EQ(ship.localPosition, Vec3(0, 10, 20));
+  // Played again, the flight starts over and Spawn is called again.
+  dock.Play("shipcome");
+  RunFor(2.5);
+  EXPECT_EQ(spawner->spawns, 2);
+  EXPECT_EQ(point->ships, 2);
+  Json f = FieldsOf(world().Dump(), "Dock", "Animator");
+  EXPECT_EQ(f["motions"][0]["keys"][1]["ease"], "easeOut");
+  EXPECT_EQ(f["motions"][1]["target"], "Dock/Ship");
 }
 
 }  // namespace
