@@ -1,21 +1,17 @@
 // End to end: the built game, run headless on a data directory, boots into the first level and saves.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <nlohmann/json.hpp>
 
 #include "CoreTestSupport.h"
+#include "support/GameRun.h"
 
 namespace orbit::test {
 namespace {
 
 // Runs the game headless for 5 s of game time; returns its exit status.
-int RunGame(const ScratchDir& data, const std::string& dump) {
-  std::string cmd = std::string("'") + ORBIT_BINARY + "' --headless --data-dir '" + data.path() +
-                    "' --run-for 5 --dump '" + dump + "' >/dev/null 2>&1";
-  int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+int PlayFiveSeconds(const ScratchDir& data, const std::string& dump) {
+  return RunGame("--headless --data-dir '" + data.path() + "' --run-for 5 --dump '" + dump + "'").status;
 }
 
 nlohmann::json Scenes(const std::string& dump) { return nlohmann::json::parse(ReadText(dump))["scenes"]; }
@@ -36,7 +32,7 @@ int PlayedGames(const ScratchDir& data) {
 
 TEST(Binary, BootsIntoTheFirstLevelAndSaves) {
   ScratchDir data, out;
-  ASSERT_EQ(RunGame(data, out / "dump1.json"), 0);
+  ASSERT_EQ(PlayFiveSeconds(data, out / "dump1.json"), 0);
   EXPECT_EQ(Scenes(out / "dump1.json"), nlohmann::json::array({"Level_1"}));
   EXPECT_EQ(ClipAt(out / "dump1.json", "SoundManager/WaterSource"), "water");
   EXPECT_EQ(ClipAt(out / "dump1.json", "SoundManager/MusicSource").rfind("ambient", 0), 0u);
@@ -47,14 +43,14 @@ TEST(Binary, BootsIntoTheFirstLevelAndSaves) {
   EXPECT_EQ(ReadText(data / "LevelData0.json").rfind(R"({"places":[)", 0), 0u);
   EXPECT_NE(ReadText(data / "LevelData0.json").find(R"("watchedISAds":0,)"), std::string::npos);
 
-  ASSERT_EQ(RunGame(data, out / "dump2.json"), 0);
+  ASSERT_EQ(PlayFiveSeconds(data, out / "dump2.json"), 0);
   EXPECT_EQ(PlayedGames(data), 2);
 }
 
 TEST(Binary, GarbagePlayerFileIsMovedAsideAndTheLevelStillLoads) {
   ScratchDir data, out;
   WriteText(data / "PlayerData.json", "this is not a save file");
-  ASSERT_EQ(RunGame(data, out / "dump.json"), 0);
+  ASSERT_EQ(PlayFiveSeconds(data, out / "dump.json"), 0);
   EXPECT_EQ(Scenes(out / "dump.json"), nlohmann::json::array({"Level_1"}));
   std::string aside = data.EntryStartingWith("PlayerData.json.corrupt-");
   ASSERT_FALSE(aside.empty());

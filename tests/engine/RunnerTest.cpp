@@ -9,7 +9,12 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "support/ScratchDir.h"
+
 namespace {
+
+using orbit::test::ReadText;
+using orbit::test::ScratchDir;
 
 struct Result {
   int status;
@@ -29,13 +34,6 @@ Result RunBinary(const std::string& args, bool withErrors = true, bool prefixBin
   return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, out};
 }
 
-std::string TempDir(const std::string& name) {
-  auto d = std::filesystem::temp_directory_path() / ("orbit-runner-" + name + "-" + std::to_string(getpid()));
-  std::filesystem::remove_all(d);
-  std::filesystem::create_directories(d);
-  return d.string();
-}
-
 TEST(RunnerTest, BadArgumentsExitTwoWithOneLine) {
   for (const char* args : {"--headless --bogus", "--headless --run-for -1", "--headless --frame-time 0",
                            "--headless --window 12", "--headless --seed x"}) {
@@ -49,7 +47,8 @@ TEST(RunnerTest, BadArgumentsExitTwoWithOneLine) {
 }
 
 TEST(RunnerTest, UnknownSceneOrInputFileExitsOneNamingIt) {
-  std::string dir = TempDir("unknown");
+  ScratchDir scratch;
+  const std::string dir = scratch.path();
   Result r = RunBinary("--headless --data-dir " + dir + " --scene NoSuchScene --run-for 1");
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("NoSuchScene"), std::string::npos);
@@ -60,18 +59,14 @@ TEST(RunnerTest, UnknownSceneOrInputFileExitsOneNamingIt) {
 }
 
 TEST(RunnerTest, WithoutABootSceneTheRunFailsSayingSo) {
-  std::string dir = TempDir("noboot");
+  ScratchDir scratch;
+  const std::string dir = scratch.path();
   std::filesystem::create_directories(dir + "/assets/scenes");
   Result r = RunBinary("ORBIT_ASSETS=" + dir + "/assets " + std::string(ORBIT_BINARY) + " --headless --run-for 1 --data-dir " + dir,
                        true, false);
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("no boot scene"), std::string::npos) << r.out;
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-}
-
-std::string ReadText(const std::string& file) {
-  std::ifstream in(file);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
 }
 
 const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& path) {
@@ -81,7 +76,8 @@ const nlohmann::json* ObjectAt(const nlohmann::json& dump, const std::string& pa
 }
 
 TEST(RunnerTest, TheSameSeedInputAndFrameTimeGiveIdenticalDumps) {
-  std::string dir = TempDir("determinism");
+  ScratchDir scratch;
+  const std::string dir = scratch.path();
   std::ofstream(dir + "/input.json") << R"([{"at":0,"horizontal":1},{"at":0.5,"horizontal":0,"vertical":-1}])";
   // Each run starts from empty saves, so the boot scene plays the same first minutes every time.
   auto run = [&](const std::string& name, const std::string& input) {

@@ -1,48 +1,21 @@
 // End to end on the real first level: the starting coins build the first desk and pod room, and a guest pays soon.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
-#include <vector>
+
+#include "support/GameRun.h"
+#include "support/ScratchDir.h"
 
 namespace orbit::test {
 namespace {
 
 using nlohmann::json;
 
-std::string Read(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-const json& ObjectAt(const json& dump, const std::string& path) {
-  for (auto& o : dump["objects"])
-    if (o["path"] == path) return o;
-  static const json none = json::object();
-  ADD_FAILURE() << "no object " << path;
-  return none;
-}
-
-json FieldOf(const json& dump, const std::string& path, const std::string& type, const std::string& field) {
-  const json& o = ObjectAt(dump, path);
-  if (o.contains("behaviours"))
-    for (auto& b : o["behaviours"])
-      if (b["type"] == type) return b["fields"][field];
-  return nullptr;
-}
-
 TEST(FirstLevel, TheStartingCoinsBuildADeskAndAPodRoomAndTheFirstGuestPaysWithinTwentySeconds) {
-  std::string dir = (std::filesystem::temp_directory_path() / "orbit-first-XXXXXX").string();
-  std::vector<char> buf(dir.begin(), dir.end());
-  buf.push_back(0);
-  dir = ::mkdtemp(buf.data());
+  ScratchDir scratch;
+  const std::string& dir = scratch.path();
   // From the start at the origin: west onto the desk place (-6, 0, 0), on to the pod room place (5.5, 0, -4.5);
   // the pod, built there, puts the player beside it at (6.26, 0, -4.49); north clear of the room, then to the
   // desk's work spot behind its counter (-4.75, 0, -0.4), at 3.3 units a second.
@@ -54,28 +27,26 @@ TEST(FirstLevel, TheStartingCoinsBuildADeskAndAPodRoomAndTheFirstGuestPaysWithin
     {"at":16.254,"horizontal":0,"vertical":0}])";
   // The desk is built at about 5.6 s: 24 s is 18.4 s later.
   const std::string dumpFile = dir + "/dump.json";
-  const std::string cmd = std::string("'") + ORBIT_BINARY + "' --headless --data-dir '" + dir +
-                          "' --run-for 24 --input '" + input + "' --dump '" + dumpFile + "' >/dev/null 2>&1";
-  const int status = std::system(cmd.c_str());
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << cmd;
-  const json dump = json::parse(Read(dumpFile));
-  std::filesystem::remove_all(dir);
+  const std::string args = "--headless --data-dir '" + dir + "' --run-for 24 --input '" + input + "' --dump '" + dumpFile + "'";
+  const RunResult run = RunGame(args);
+  ASSERT_EQ(run.status, 0) << args << "\n" << run.err;
+  const GameDump dump(dumpFile);
 
-  EXPECT_TRUE(ObjectAt(dump, "Guests/Desk1").value("active", false));
-  EXPECT_TRUE(ObjectAt(dump, "Guests/Room1").value("active", false));
-  EXPECT_FALSE(ObjectAt(dump, "Guests/Desk2").value("active", true));
-  EXPECT_EQ(FieldOf(dump, "LevelManager", "LevelManager", "maxClientsCount"), 7);
-  EXPECT_EQ(FieldOf(dump, "LevelManager", "LevelManager", "receptions"), json::array({"Guests/Desk1"}));
-  EXPECT_EQ(FieldOf(dump, "Hotel/ReceptionDesk1/Pile", "Payment", "itemAmount"), 5);
+  EXPECT_TRUE(dump.Object("Guests/Desk1").value("active", false));
+  EXPECT_TRUE(dump.Object("Guests/Room1").value("active", false));
+  EXPECT_FALSE(dump.Object("Guests/Desk2").value("active", true));
+  EXPECT_EQ(dump.Field("LevelManager", "LevelManager", "maxClientsCount"), 7);
+  EXPECT_EQ(dump.Field("LevelManager", "LevelManager", "receptions"), json::array({"Guests/Desk1"}));
+  EXPECT_EQ(dump.Field("Hotel/ReceptionDesk1/Pile", "Payment", "itemAmount"), 5);
   int keyed = 0;
-  for (auto& o : dump["objects"]) {
+  for (auto& o : dump.doc["objects"]) {
     const std::string path = o["path"];
     if (path.rfind("Guests/Pool/Guest_", 0) == 0 && path.find('/', 12) == std::string::npos &&
-        FieldOf(dump, path, "Client", "roomKeysAmount") == 1)
+        dump.Field(path, "Client", "roomKeysAmount") == 1)
       ++keyed;
   }
   EXPECT_EQ(keyed, 1);
-  EXPECT_LE(FieldOf(dump, "LevelManager", "LevelManager", "receptionQueue1Clients").size(), 8u);
+  EXPECT_LE(dump.Field("LevelManager", "LevelManager", "receptionQueue1Clients").size(), 8u);
 }
 
 }  // namespace
