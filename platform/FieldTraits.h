@@ -1,5 +1,7 @@
 // How each kind of field is read from a scene and written to a dump.
 #pragma once
+#include <cstdint>
+#include <limits>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -41,6 +43,16 @@ template <class I>
 struct FieldTraits<I> {
   static void Load(const Json& j, I& v, LoadContext& c) {
     if (!j.is_number_integer()) c.Fail("expected an integer");
+    // Never narrowed silently: 4294967296 in an int field is a mistake in the scene, not 0.
+    const bool fits = j.is_number_unsigned()
+                          ? j.get<uint64_t>() <= uint64_t(std::numeric_limits<I>::max())
+                          : (std::is_signed_v<I> ? j.get<int64_t>() >= int64_t(std::numeric_limits<I>::min()) &&
+                                                       j.get<int64_t>() <= int64_t(std::numeric_limits<I>::max())
+                                                 : j.get<int64_t>() >= 0 &&
+                                                       uint64_t(j.get<int64_t>()) <= uint64_t(std::numeric_limits<I>::max()));
+    if (!fits)
+      c.Fail("integer " + j.dump() + " out of range (" + std::to_string(std::numeric_limits<I>::min()) + " to " +
+             std::to_string(std::numeric_limits<I>::max()) + ")");
     v = j.get<I>();
   }
   static Json Dump(I v) { return v; }

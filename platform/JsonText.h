@@ -10,7 +10,7 @@ template <class J = nlohmann::json>
 J ParseJsonText(const std::string& text, std::string* error) {
   try {
     return J::parse(text);
-  } catch (const nlohmann::json::parse_error& e) {
+  } catch (const nlohmann::json::exception& e) {  // a syntax error, or a number too large for a double
     if (error) {
       std::string what = e.what();
       // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the library's prefix.

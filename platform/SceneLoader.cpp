@@ -4,6 +4,10 @@
 #include "platform/Types.h"
 #include "platform/World.h"
 
+#include <algorithm>
+
+#include "platform/JsonText.h"
+
 namespace orbit {
 
 struct World::SceneDoc {
@@ -214,6 +218,9 @@ Json World::ExpandInstance(const Json& def, LoadContext& ctx, int depth) {
   return out;
 }
 
+// Levels of children under a root object.
+constexpr int kMaxObjectDepth = 64;
+
 Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx, bool scopeRoot) {
   std::vector<std::pair<Behaviour*, const Json*>> fields;
   std::string parentPath = ctx.objectPath;
@@ -230,6 +237,10 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx,
     ctx.Fail("an object needs a non-empty \"name\"");
   std::string name = nameIt->get<std::string>();
   if (name.find('/') != std::string::npos) ctx.Fail("object name \"" + name + "\" may not contain '/'");
+  // Deep nesting would overflow the stack of this recursive builder; no real scene comes near the limit.
+  if (std::count(parentPath.begin(), parentPath.end(), '/') + 1 >= kMaxObjectDepth)
+    ctx.Fail("objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels under \"" +
+             parentPath.substr(0, parentPath.find('/')) + "\"");
   ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
   ctx.field.clear();
   CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
@@ -303,9 +314,12 @@ void World::ReadSceneDocument(const std::string& file, const std::string& text, 
   LoadContext ctx;
   ctx.world = const_cast<World*>(this);
   ctx.file = file;
-  if (depth > 8) ctx.Fail("includes nest too deep");
-  Json doc = Json::parse(text, nullptr, false);
-  if (doc.is_discarded()) ctx.Fail("not valid JSON");
+  for (const SceneDoc& earlier : out)
+    if (earlier.file == file) ctx.Fail("included twice: the includes form a cycle or name one fragment twice");
+  if (depth > 8) ctx.Fail("includes nest deeper than 8 fragments");
+  std::string error;
+  Json doc = ParseJsonText<Json>(text, &error);
+  if (doc.is_discarded()) ctx.Fail(error);
   if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
   CheckKeys(doc, {"name", "objects", "templates", "comment", "include"}, ctx);
   out.push_back(SceneDoc{file, std::move(doc)});

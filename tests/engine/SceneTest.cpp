@@ -129,7 +129,12 @@ TEST_F(SceneTest, BadSceneFilesNameTheFileObjectAndField) {
       {R"({"objects":[{"name":"A","colour":"red"}]})", "object \"A\": unknown key \"colour\""},
       {R"({"objects":[{"name":"A"}], "extra":1})", "unknown key \"extra\""},
       {R"({"objects":[{"tag":"x"}]})", "needs a non-empty \"name\""},
-      {R"({"objects":[ {"name":"A",} ]})", "not valid JSON"},
+      {R"({"objects":[ {"name":"A",} ]})", "not valid JSON (line 1, column "},
+      {R"({"objects":[{"name":"A","behaviours":[{"type":"Typed","fields":{"count":4294967296}}]}]})",
+       "field \"count\": integer 4294967296 out of range"},
+      {R"({"objects":[{"name":"A","behaviours":[{"type":"Typed","fields":{"count":-2147483649}}]}]})",
+       "out of range"},
+      {R"({"include":["Bad"]})", "included twice"},
       {R"({"include":["../../secret"]})", "bad include name"},
   };
   for (const Case& c : cases) {
@@ -145,6 +150,23 @@ TEST_F(SceneTest, BadSceneFilesNameTheFileObjectAndField) {
     }
     EXPECT_EQ(w.objectCount(), 0u) << "a bad scene leaves nothing behind";
   }
+}
+
+// 10,000 nested children overflowed the stack of the object builder.
+TEST_F(SceneTest, DeeplyNestedObjectsAreAClearError) {
+  std::string json = R"({"objects":[)";
+  for (int i = 0; i < 10000; ++i) json += R"({"name":"N","children":[)";
+  for (int i = 0; i < 10000; ++i) json += "]}";
+  json += "]}";
+  World w;
+  w.RegisterSceneSource("Deep", json);
+  try {
+    w.LoadSceneNow("Deep");
+    ADD_FAILURE() << "no error";
+  } catch (const SceneError& e) {
+    EXPECT_NE(std::string(e.what()).find("nest deeper than 64 levels"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(w.objectCount(), 0u);
 }
 
 TEST_F(SceneTest, FieldsOfEveryKindLoadAndDump) {

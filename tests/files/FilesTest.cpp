@@ -95,6 +95,21 @@ TEST(FilesTest, EndlessAndOversizedInputsAreRefused) {
   }
 }
 
+// Found by the input-script fuzzer: a number beyond a double's range threw past the parser's error handling.
+TEST(FilesTest, InputScriptErrorsNameTheFileAndThePlace) {
+  for (auto [text, says] : {std::pair<const char*, const char*>{R"([{"at":5e3666}])", "number overflow"},
+                            {"[{\"at\":1,\n\"horizontal\":}]", "line 2, column"},
+                            {R"([{"at":1,"horizontal":2}])", "entry 0"}}) {
+    try {
+      InputScript::Parse(text, "script.json");
+      ADD_FAILURE() << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("script.json"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(says), std::string::npos) << e.what();
+    }
+  }
+}
+
 struct BadPreferences {
   const char* name;
   const char* text;
@@ -122,7 +137,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BadPreferencesTest,
                                            BadPreferences{"RatedBeyondInt", R"({"rated":99999999999})", "\"rated\""},
                                            BadPreferences{"Fraction", R"({"music":0.5})", "\"music\""},
                                            BadPreferences{"Truncated", "{\"sound\":1,\n\"mu", "line 2, column"},
-                                           BadPreferences{"NotAnObject", "[1]", "not a JSON object"}),
+                                           BadPreferences{"NotAnObject", "[1]", "not a JSON object"},
+                                           BadPreferences{"NumberOverflow", R"({"sound":5e3666})", "number overflow"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
