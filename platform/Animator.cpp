@@ -205,7 +205,8 @@ static void LoadStrict(const Json& j, std::vector<R>& out, LoadContext& c) {
     for (auto& [k, v] : e.items()) {
       bool known = false;
       R probe;
-      probe.Fields([&](const char* name, auto&) { known = known || k == name; });
+      const std::string& key = k;  // structured bindings cannot be captured by clang 14
+      probe.Fields([&](const char* name, auto&) { known = known || key == name; });
       if (!known) c.Fail("unknown key \"" + k + "\"");
     }
   }

@@ -1,0 +1,128 @@
+#!/usr/bin/env python3
+"""Kill -9 storm: runs the real game on one data directory, kills it at random moments (often while it saves),
+and checks after every run that each save file is a complete version and that progress never goes back."""
+import argparse
+import json
+import os
+import random
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+PLAYER_KEYS = ["savedLevel", "removeAds", "coins", "playedGamesCount", "fucker", "tutorialPointNumber",
+               "tutorialPointActive", "openedLevels", "unlockedLevel", "appVersion"]
+LEVEL_KEYS = ["places", "unlockedObjects", "watchedAds", "watchedISAds", "playerSpeedLevel", "playerCapacityLevel",
+              "playerProfitsLevel", "npcSpeedLevel", "npcCapacityLevel", "helpersAmount"]
+
+
+def read_json(path, keys):
+    """The file's object, or None when absent; raises when it is not a complete save file."""
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    obj = json.loads(text)
+    if keys is not None and list(obj.keys()) != keys:
+        raise ValueError(f"{path}: keys {list(obj.keys())} are not the save layout")
+    return obj
+
+
+def progress(data_dir):
+    """(games started, coins plus coins paid into places, places built), from a consistent pair of files."""
+    player = read_json(os.path.join(data_dir, "PlayerData.json"), PLAYER_KEYS)
+    if player is None:
+        return None
+    level = read_json(os.path.join(data_dir, f"LevelData{player['savedLevel']}.json"), LEVEL_KEYS)
+    read_json(os.path.join(data_dir, "preferences.json"), None)
+    places = level["places"] if level else []
+    paid = sum(p["currentPaid"] for p in places)
+    built = sum(1 for p in places if p["activated"])
+    return player["playedGamesCount"], player["coins"] + paid, built
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__)
+    ap.add_argument("--binary", default="build/orbit-inn")
+    ap.add_argument("--seconds", type=float, default=120, help="wall-clock budget of the storm")
+    ap.add_argument("--seed", type=int, default=None)
+    ap.add_argument("--keep", action="store_true", help="keep the data directory")
+    args = ap.parse_args()
+    seed = args.seed if args.seed is not None else random.randrange(1 << 30)
+    rng = random.Random(seed)
+    data = tempfile.mkdtemp(prefix="orbit-storm-")
+    env = dict(os.environ, ORBIT_LOG_QUIET="1")
+    base = [args.binary, "--headless", "--autoplay", "--data-dir", data]
+
+    def run(extra, kill_after=None):
+        p = subprocess.Popen(base + extra, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
+        if kill_after is None:
+            _, err = p.communicate()
+            return p.returncode, err.decode(errors="replace")
+        time.sleep(kill_after)
+        if p.poll() is None:
+            p.send_signal(signal.SIGKILL)
+        _, err = p.communicate()
+        return p.returncode, err.decode(errors="replace")
+
+    # How long a whole run takes, so kills can land anywhere in it, the save at its end included.
+    start = time.monotonic()
+    rc, err = run(["--run-for", "20"])
+    if rc != 0:
+        print(f"kill-storm: the first run failed ({rc}): {err}", file=sys.stderr)
+        return 1
+    full = time.monotonic() - start
+    last = progress(data)
+    runs = kills = completed = mid_save = 0
+    failures = []
+    deadline = time.monotonic() + args.seconds
+    while time.monotonic() < deadline and not failures:
+        runs += 1
+        game_time = rng.choice([5, 10, 20, 30])
+        expected = full * game_time / 20
+        # Half of the kills aim at the last fifth of the run, where the save happens.
+        at = rng.uniform(0.8, 1.1) * expected if rng.random() < 0.5 else rng.uniform(0, expected)
+        rc, err = run(["--run-for", str(game_time), "--seed", str(rng.randrange(1 << 31))], kill_after=at)
+        if rc == -signal.SIGKILL:
+            kills += 1
+            if any(n.endswith(".next") or ".tmp-" in n or n == "SaveCommit.json" for n in os.listdir(data)):
+                mid_save += 1
+        elif rc == 0:
+            completed += 1
+        else:
+            failures.append(f"run {runs} ended with status {rc}: {err.strip()}")
+            break
+        # A run that does not reach the level (no save) finishes any interrupted commit at start-up.
+        rc, err = run(["--run-for", "0"])
+        if rc != 0:
+            failures.append(f"recovery run after run {runs} ended with status {rc}: {err.strip()}")
+            break
+        try:
+            now = progress(data)
+        except Exception as e:  # a torn or half-written file
+            failures.append(f"after run {runs}: {e}")
+            break
+        aside = [n for n in os.listdir(data) if ".corrupt-" in n]
+        if aside:
+            failures.append(f"after run {runs}: files moved aside as unreadable: {aside}")
+        leftovers = [n for n in os.listdir(data) if n.endswith(".next") or ".tmp-" in n or n == "SaveCommit.json"]
+        if leftovers:
+            failures.append(f"after run {runs}: leftovers after recovery: {leftovers}")
+        if last is not None and (now is None or any(n < l for n, l in zip(now, last))):
+            failures.append(f"after run {runs}: progress went back from {last} to {now}")
+        last = now
+    print(f"kill-storm: seed {seed}, {runs} runs ({kills} killed, {mid_save} of them mid-save, {completed} completed) in "
+          f"{args.seconds:.0f} s; last progress (games, coins+paid, built) {last}")
+    for f in failures:
+        print(f"kill-storm: FAIL {f}", file=sys.stderr)
+    if args.keep or failures:
+        print(f"kill-storm: data directory kept at {data}")
+    else:
+        shutil.rmtree(data, ignore_errors=True)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
