@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,38 @@ INSTANTIATE_TEST_SUITE_P(Moments, TreeChangeTest, ::testing::ValuesIn(AllCases()
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return std::string(Name(i.param.moment)) + "_" + Name(i.param.change);
                          });
+
+// Swaps the scene from its handlers, which would free the objects whose handlers are still running.
+class Swapper : public Behaviour {
+  ORBIT_TYPE(Swapper)
+  int refused = 0;
+  void Update() override { Try(); }
+  void OnApplicationQuit() override { Try(); }
+  void Try() {
+    try {
+      world().LoadSceneNow("Test");
+    } catch (const std::logic_error&) {
+      ++refused;
+    }
+  }
+};
+void Swapper::Describe(TypeBuilder<Swapper>& t) { t.Field("refused", &Swapper::refused); }
+ORBIT_REGISTER(Swapper);
+
+TEST_F(WorldTest, ASceneCannotBeSwappedFromInsideAHandler) {
+  Load(R"({"objects":[{"name":"S","behaviours":[{"type":"Swapper"}]}]})");
+  Swapper* s = Get<Swapper>("S");
+  Ref<Swapper> held = s;
+  Step(2);
+  world().SendQuit();  // outside any frame, but inside a handler all the same
+  EXPECT_EQ(s->refused, 3);
+  EXPECT_EQ(held.Get(), s);
+  // Asking for it the deferred way is fine.
+  world().LoadScene("Test");
+  Step(1);
+  EXPECT_EQ(held.Get(), nullptr);
+  EXPECT_NE(Get<Swapper>("S"), nullptr);
+}
 
 }  // namespace
 }  // namespace orbit::test
