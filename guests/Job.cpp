@@ -242,7 +242,12 @@ void Job::FinishJob() {
         }
         Player* p = playerController.Get();
         if (!p) p = lm->player.Get();
-        if (p && p->o2Amount >= 1)
+        // Only a player standing in the volume hands over a pack: a loader finishing the job must not take one
+        // from a player elsewhere in the station.
+        Collider* body = p ? p->gameObject().GetComponent<Collider>() : nullptr;
+        Collider* volume = myCollider.Get();
+        const bool playerHere = body && volume && PhysicsWorld::Overlaps(*volume, *body);
+        if (p && p->o2Amount >= 1 && playerHere)
           load(p->MyTransform(), [&] { StartCoroutine(p->ShowItems(p->o2Amount, -1, Player::PlayerItemType::o2, 0)); });
         VFX(finishVFX);
         break;

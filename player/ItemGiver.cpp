@@ -61,6 +61,16 @@ void ItemGiver::OnTriggerStay(Collider& other) {
     StartCoroutine(InsertPrefab(0, root ? root.Get() : &transform(), &p->MyTransform()));
     StartCoroutine(p->ShowItems(p->o2Amount, 1, Player::PlayerItemType::o2, 0));
     if (tutArrow) tutArrow->SetActive(true);
+  } else if (tag == tags::helper) {
+    Helper* h = myHelper.Get();
+    if (itemType != ItemType::o2 || !h || h->o2Amount >= h->botAmountToCarry) return;
+    if (timer < totalTime) {
+      timer += world().DeltaTime();
+      return;
+    }
+    timer = 0;
+    StartCoroutine(InsertPrefab(0, root ? root.Get() : &transform(), &h->transform()));
+    StartCoroutine(h->ShowO2(h->o2Amount, 1, false, 0.25f));
   }
 }
 

@@ -1,15 +1,23 @@
-// A member of staff: cleaner, receptionist or loader (so far only what the jobs read and call).
+// A member of staff: a cleaner, a receptionist or a loader, choosing work only when work appears.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
+#include "platform/Math.h"
+#include "platform/Prefab.h"
 #include "platform/Ref.h"
 #include "platform/TypeDecl.h"
 
 namespace orbit {
 
 class Animator;
+class CameraControl;
+class Job;
+class LevelManager;
+class NavAgent;
+class Player;
 
 class Helper : public orbit::Behaviour {
   ORBIT_TYPE(Helper)
@@ -17,16 +25,77 @@ class Helper : public orbit::Behaviour {
   enum class Behaviour : int32_t { putO2 = 0, pickO2 = 1, clean = 2, wait = 3 };
 
   HelperType helperType = HelperType::cleaner;
-  Behaviour behaviour = Behaviour::wait;
-  Ref<Animator> myAnim;  ///< "carry", "work".
-  int o2Amount = 0;      ///< O2 packs carried.
-  bool busy = false;     ///< Holds a taken cleaning or loading job.
+  Behaviour behaviour = Behaviour::wait;  ///< A receptionist's comes from the scene.
+  Ref<Transform> myTransform;
+  Ref<NavAgent> agent;
+  int botAmountToCarry = 0;  ///< Loader capacity; the pick-up spot gives packs only below it.
+  int startCarryAmount = 1;
+  float helperStartSpeed = 3;
 
-  // Jobs call these when work appears; choosing and walking to work is not built yet.
-  void RamdomCleanSpot() {}
-  void O2Job() {}
-  // Changes the carried packs at once; the sequence shows them after time seconds.
+private:
+  Vec3 moveDirection{0, 0, 0};
+
+public:
+  float npcSpeed = 0;
+
+private:
+  Ref<LevelManager> levelManager;
+
+public:
+  Ref<Animator> myAnim;  ///< "Speed", "carry", "work", state "HideItem".
+  Ref<Transform> targetO2_PickSpot;
+  Ref<Transform> targetO2_PutSpot;
+  Ref<Transform> targetCleanSpot;
+  std::vector<Ref<Object>> o2Packs;  ///< Shown one per carried pack.
+  int o2Amount = 0;
+  int carry = 0;
+  int Speed = 0;
+  int hideItem = 0;
+
+private:
+  Ref<CameraControl> cameraControl;
+  Ref<Player> playerController;
+
+public:
+  bool busy = false;  ///< Holds a taken cleaning or loading job.
+  Prefab<Object> createVFX;
+  Prefab<Object> upgradeVFX;
+  Ref<Object> highlighter;  ///< Hidden in creative mode.
+
+  void Start() override;
+  void Update() override;
+  void FixedUpdate() override;
+
+  void SetSpeed();
+  void CleanJob();
+  // A loader's next step: deliver what it carries, or fetch packs when there is somewhere to take them.
+  void O2Job();
+  // A copy of the template at the staff member, following it.
+  void VFX(const Prefab<Object>& vfxgo);
+  // Changes the carried packs at once; after time seconds shows them and moves on (or stands, if stopDoing).
   Coroutine ShowO2(int currentAmount, int amountToAdd, bool stopDoing, float time);
+  void HideNPC();
+
+  // Jobs call this when cleaning appears or a cleaning job ends.
+  void RamdomCleanSpot();
+
+private:
+  void RamdomO2PutSpot();
+  void RamdomO2PickSpot();
+  void TakeJob(std::vector<Ref<Job>>& list, Ref<Transform>& target);
+  Transform* FindClosestJob(const std::vector<Ref<Job>>& jobs);
+  void TargetSpot(Transform* target, float distance);
+  void RandomJob();
+  bool CanPerformJob(int job);
+  void PerformJob(int job);
+  template <class T>
+  void ShuffleArray(T& array);
+  void UpdateItemCount(int botItemAmount, const std::vector<Ref<Object>>& itemPacks);
+  void BodyAndHeadRotation();
+  Coroutine AddAndRemoveFromCamera();
+  Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
+  LevelManager* LM();
+  static Coroutine AfterShowO2(Ref<Helper> self, int n, bool stopDoing, float time);
 };
 
 ORBIT_ENUM_NAMES(Helper::HelperType, "cleaner", "receptionist", "loader");
