@@ -30,8 +30,18 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
     };
     if (!e.is_object()) throw bad("expected an object");
     for (auto& [k, v] : e.items())
-      if (k != "at" && k != "horizontal" && k != "vertical") throw bad("unknown key \"" + k + "\"");
+      if (k != "at" && k != "horizontal" && k != "vertical" && k != "click" && k != "key")
+        throw bad("unknown key \"" + k + "\"");
     if (!e.contains("at") || !e["at"].is_number()) throw bad("\"at\" must be a number of seconds");
+    if (e.contains("click") || e.contains("key")) {
+      if (e.contains("horizontal") || e.contains("vertical") || (e.contains("click") && e.contains("key")))
+        throw bad("a click or key entry holds nothing else");
+      if (e.contains("click") && (!e["click"].is_string() || e["click"].get<std::string>().empty()))
+        throw bad("\"click\" must be the path of an interface object");
+      if (e.contains("key") && e["key"] != "back") throw bad("\"key\" must be \"back\"");
+      s.actions_.push_back(Action{e["at"].get<double>(), e.value("click", std::string())});
+      continue;
+    }
     Entry en{e["at"].get<double>(), 0, 0};
     for (const char* axis : {"horizontal", "vertical"}) {
       if (!e.contains(axis)) continue;
@@ -43,6 +53,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& name)
     s.entries_.push_back(en);
   }
   std::stable_sort(s.entries_.begin(), s.entries_.end(), [](const Entry& a, const Entry& b) { return a.at < b.at; });
+  std::stable_sort(s.actions_.begin(), s.actions_.end(), [](const Action& a, const Action& b) { return a.at < b.at; });
   return s;
 }
 

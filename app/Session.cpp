@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Ui.h"
 
 namespace orbit {
 
@@ -26,7 +27,9 @@ void InstallStopSignals() {
   std::signal(SIGTERM, OnStopSignal);
 }
 
-Session::Session(const AppOptions& options) : options_(options) {
+Session::Session(const AppOptions& options)
+    : screenSize(float(std::max(options.windowWidth, 1)), float(std::max(options.windowHeight, 1))),
+      options_(options) {
   if (!options_.inputFile.empty()) script_ = InputScript::Load(options_.inputFile);
   std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
   if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
@@ -66,6 +69,61 @@ Session::Session(const AppOptions& options) : options_(options) {
 }
 
 Session::~Session() = default;
+
+void Session::Frame(double dt) {
+  const double t = world_->time().time;
+  if (script_)
+    for (const auto& actions = script_->actions(); nextAction_ < actions.size() && actions[nextAction_].at <= t + 1e-7;) {
+      const InputScript::Action& a = actions[nextAction_++];
+      if (a.click.empty()) {
+        backPending_ = true;
+        inputLog_.push_back(fmt::format("{:.2f} s: back key", t));
+        Log::Info("input: {}", inputLog_.back());
+      } else {
+        ClickAt(a.click);
+      }
+    }
+  Input& input = world_->input();
+  input.SetButtonDown("Cancel", backPending_);
+  backPending_ = false;
+  world_->Frame(dt);
+  input.SetButtonDown("Cancel", false);
+}
+
+namespace {
+// The button a touch on this object reaches: its own, else the nearest one above it inside its canvas.
+UiButton* ButtonOf(Object& o) {
+  for (Transform* t = &o.transform(); t; t = t->parent()) {
+    if (t->gameObject().GetComponent<Canvas>()) break;
+    if (auto* b = t->gameObject().GetComponent<UiButton>(); b && b->enabled()) return b;
+  }
+  return nullptr;
+}
+}  // namespace
+
+bool Session::ClickAt(const std::string& path) {
+  const double t = world_->time().time;
+  auto note = [&](const std::string& what) {
+    inputLog_.push_back(fmt::format("{:.2f} s: click {}: {}", t, path, what));
+    Log::Info("input: {}", inputLog_.back());
+  };
+  Object* o = world_->Find(path);
+  if (!o) return note("no such object"), false;
+  if (!o->activeInHierarchy()) return note("not clicked, hidden"), false;
+  Canvas* canvas = Ui::CanvasOf(*o);
+  if (!canvas || canvas->worldSpace() || !canvas->isActiveAndEnabled())
+    return note("not clicked, not on a shown screen canvas"), false;
+  const Rect r = Ui::RectOf(*o, canvas->SizeFor(screenSize));
+  const glm::vec2 at = r.Center() * canvas->ScaleFor(screenSize);
+  UiButton* wanted = ButtonOf(*o);
+  const UiHit hit = Ui::RaycastScreen(*world_, at, screenSize);
+  if (!hit.target) return note("not clicked, nothing takes touches there"), false;
+  if (!wanted) return note("not clicked, it is no button"), false;
+  if (hit.button != wanted) return note("not clicked, covered by " + hit.target->Path()), false;
+  if (!wanted->Click()) return note("not clicked, the button is not interactable"), false;
+  note(fmt::format("clicked at ({:.0f}, {:.0f})", at.x, at.y));
+  return true;
+}
 
 std::string Session::StartScene(const World& w, const AppOptions& o) {
   if (!o.scene.empty()) return o.scene;

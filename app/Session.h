@@ -4,6 +4,9 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+#include <glm/vec2.hpp>
 
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
@@ -26,7 +29,8 @@ public:
   // The scene given on the command line, else the boot scene. Throws SceneError, or std::runtime_error
   // when there is no boot scene: a game without one cannot start, and guessing another hides a broken install.
   void Start();
-  void Frame(double dt) { world_->Frame(dt); }
+  // Scripted clicks and a pending back key go in first, as window events do.
+  void Frame(double dt);
   bool ShouldStop() const;
   // Sends the quit notification (the game saves), then writes the dump. Returns the exit status: 1 when a save,
   // the preferences, the dump or a screenshot was not written, each named on standard error.
@@ -37,6 +41,15 @@ public:
   float deviceHorizontal = 0;
   float deviceVertical = 0;
 
+  // Escape or the phone's back key: "Cancel" is down for the next frame.
+  void PressBack() { backPending_ = true; }
+  // The screen the interface is laid out on: the window, or the virtual screen of a headless run (--window).
+  glm::vec2 screenSize;
+  // A press and release at the centre of the interface object, through the hit test a finger uses. Returns
+  // whether its button took the click; the log line says why not (missing, hidden, covered, no button).
+  bool ClickAt(const std::string& path);
+  const std::vector<std::string>& inputLog() const { return inputLog_; }
+
   static std::string StartScene(const World& w, const AppOptions& o);
 
   // Present with --autoplay or --report.
@@ -44,6 +57,9 @@ public:
   Autoplay* autoplay() { return autoplay_.get(); }
 
 private:
+  bool backPending_ = false;
+  size_t nextAction_ = 0;
+  std::vector<std::string> inputLog_;
   AppOptions options_;
   DataDirLock dataDirLock_;
   std::unique_ptr<World> world_;

@@ -109,6 +109,8 @@ WindowEvents::Action WindowEvents::Handle(const SDL_Event& e, glm::vec2 windowSi
         action = Action::toggleFullscreen;
       else if (e.key.keysym.scancode == SDL_SCANCODE_F3)
         action = Action::toggleStats;
+      else if (e.key.keysym.scancode == SDL_SCANCODE_ESCAPE || e.key.keysym.scancode == SDL_SCANCODE_AC_BACK)
+        action = Action::back;
       break;
     default: break;
   }
@@ -226,11 +228,13 @@ int RunWindowed(const AppOptions& options) {
 
     while (!session.ShouldStop() && !events.quitRequested()) {
       const glm::vec2 windowSize(window->WindowSize());
+      session.screenSize = windowSize;
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         switch (events.Handle(e, windowSize)) {
           case WindowEvents::Action::toggleFullscreen: window->ToggleFullscreen(); break;
           case WindowEvents::Action::toggleStats: showStats = !showStats; break;
+          case WindowEvents::Action::back: session.PressBack(); break;
           default: break;
         }
       }

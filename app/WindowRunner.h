@@ -13,10 +13,10 @@ class InputDevices;
 
 // Turns SDL events into the game's notifications: pause while the window is unfocused, minimised or the app is in
 // the background; presses on the interface click its buttons and never reach the joystick; keys for fullscreen
-// (F11, Alt+Enter) and the frame-rate readout (F3).
+// (F11, Alt+Enter) and the frame-rate readout (F3); Escape and the phone's back key go to the game as back.
 class WindowEvents {
 public:
-  enum class Action { none, toggleFullscreen, toggleStats, quit };
+  enum class Action { none, toggleFullscreen, toggleStats, back, quit };
 
   WindowEvents(World& world, InputDevices& devices) : world_(&world), devices_(&devices) {}
   // windowSize: in window units, the units of mouse events.

@@ -140,8 +140,10 @@ public:
   // Minutes and seconds of a time span as "mm:ss"; hours are dropped (3725 s gives "02:05").
   static std::string FormatTimer(double seconds);
 
-private:
+  // The places into the progress holder, then both save files.
   void SaveLevel();
+
+private:
   void UnlockedObjectsOnStart();
   void AllowCameraMove();
   void RateGameAgain();

@@ -60,7 +60,7 @@ std::string Lower(std::string_view s) {
 
 }  // namespace
 
-Localization::Localization(World& world) : world_(world), resourceDir(world.options().assetDir + "/localization") {}
+Localization::Localization(World& world) : world_(world) { resourceDir = world.options().assetDir + "/localization"; }
 
 std::string_view Localization::EnglishName(int language) {
   if (language < 0 || language >= int(std::size(kNames)) - 1) return {};

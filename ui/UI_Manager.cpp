@@ -10,6 +10,8 @@
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Localization.h"
 #include "platform/Math.h"
 #include "platform/Singleton.h"
 #include "platform/Types.h"
@@ -68,7 +70,18 @@ void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
       .Computed("coinsNotShown", [](const UI_Manager& m) { return Json(m.coinsNotShown_); })
       .Method("UpdateProgressBar", &UI_Manager::UpdateProgressBar)
       .Method("ShowRateUI", &UI_Manager::ShowRateUI)
-      .Method("FPS", &UI_Manager::FPS);
+      .Method("FPS", &UI_Manager::FPS)
+      .Method("ShowSettingsUI", &UI_Manager::ShowSettingsUI)
+      .Method("CloseSetingsUI", &UI_Manager::CloseSetingsUI)
+      .Method("SetLanguage", &UI_Manager::SetLanguage)
+      .Method("DeleteAllData", &UI_Manager::DeleteAllData)
+      .Method("No_Delete_All", &UI_Manager::No_Delete_All)
+      .Method("Yes_Delete_All", &UI_Manager::Yes_Delete_All)
+      .Method("OnOffMusic", &UI_Manager::OnOffMusic)
+      .Method("OnOffSound", &UI_Manager::OnOffSound)
+      .Method("LevelUp_Ok", &UI_Manager::LevelUp_Ok)
+      .Method("CloseSoonUI", &UI_Manager::CloseSoonUI)
+      .Method("Back", &UI_Manager::Back);
 }
 ORBIT_REGISTER(UI_Manager);
 
@@ -110,6 +123,7 @@ int UI_Manager::ShownCoins() const {
 }
 
 void UI_Manager::Update() {
+  if (world().input().GetButtonDown("Cancel")) Back();
   UiText* text = moneyCountText.Get();
   if (!text) return;
   char buf[16];
@@ -193,7 +207,157 @@ void UI_Manager::FPS() {
   }
 }
 
-// The audio toggles belong to the settings dialog, which is not in the game yet.
-void UI_Manager::ActivateAudioButtons() {}
+namespace {
+bool Shown(const Ref<Object>& o) { return o && o->activeSelf(); }
+void Hide(const Ref<Object>& o) {
+  if (o) o->SetActive(false);
+}
+}  // namespace
+
+void UI_Manager::Click() {
+  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->button});
+}
+
+void UI_Manager::Open(const Ref<Object>& holder, const Ref<Animator>& anim) {
+  if (holder) holder->SetActive(true);
+  if (Animator* a = anim.Get()) a->Play(icon_pop_up);
+}
+
+void UI_Manager::Label(const Ref<UiText>& text, const char* key) {
+  UiText* t = text.Get();
+  if (!t) return;
+  if (auto shown = world().Service<Localization>().Text(key)) t->SetText(*shown);
+}
+
+void UI_Manager::ActivateAudioButtons() {
+  Preferences& prefs = world().preferences();
+  for (const char* key : {"sound", "music"})
+    if (!prefs.HasKey(key)) {
+      prefs.SetInt(key, 1);
+      prefs.Save();
+    }
+  const int sound = prefs.GetInt("sound");
+  if (sound == 1 || sound == 0) {
+    if (UiImage* img = soundButtonImg.Get()) img->color = sound ? brown : brown50;
+    world().Service<AudioSystem>().masterVolume = float(sound);
+    Label(soundText, sound ? "so_o_n" : "so_of");
+  }
+  const int music = prefs.GetInt("music");
+  if (music == 1 || music == 0) {
+    if (UiImage* img = musicButtonImg.Get()) img->color = music ? brown : brown50;
+    if (SoundManager* sm = soundManager.Get())
+      if (AudioSource* src = sm->musicSource.Get()) src->SetEnabled(music == 1);
+    Label(musicText, music ? "musicon" : "musicoff");
+  }
+}
+
+void UI_Manager::ShowSettingsUI() {
+  Click();
+  Open(settingsUIHolder, settingsUIAnim);
+  ActivateAudioButtons();
+}
+
+void UI_Manager::CloseSetingsUI() {
+  Click();
+  Hide(settingsUIHolder);
+  Hide(languageWindow);
+}
+
+void UI_Manager::SetLanguage() {
+  Click();
+  if (languageWindow) languageWindow->SetActive(true);
+}
+
+void UI_Manager::DeleteAllData() {
+  Click();
+  Open(deleteUIHolder, deleteUIAnim);
+  Hide(languageWindow);
+}
+
+void UI_Manager::No_Delete_All() {
+  Click();
+  Hide(deleteUIHolder);
+}
+
+void UI_Manager::Yes_Delete_All() {
+  Click();
+  Hide(deleteUIHolder);
+  if (GlobalControl* gc = Control()) gc->DeleteAllData();
+  world().LoadScene("Level_0");
+}
+
+bool UI_Manager::Toggle(const char* key, bool* nowOn) {
+  Preferences& prefs = world().preferences();
+  const int value = prefs.GetInt(key);
+  if (value != 0 && value != 1) return false;
+  *nowOn = value == 0;
+  prefs.SetInt(key, *nowOn ? 1 : 0);
+  prefs.Save();
+  return true;
+}
+
+void UI_Manager::OnOffMusic() {
+  Click();
+  bool on = false;
+  if (Toggle("music", &on)) {
+    if (SoundManager* sm = soundManager.Get())
+      if (AudioSource* src = sm->musicSource.Get()) src->SetEnabled(on);
+    if (UiImage* img = musicButtonImg.Get()) img->color = on ? brown : brown50;
+    Label(musicText, on ? "musicon" : "musicoff");
+  }
+  Hide(languageWindow);
+}
+
+void UI_Manager::OnOffSound() {
+  Click();
+  bool on = false;
+  if (Toggle("sound", &on)) {
+    world().Service<AudioSystem>().masterVolume = on ? 1.0f : 0.0f;
+    if (UiImage* img = soundButtonImg.Get()) img->color = on ? brown : brown50;
+    Label(soundText, on ? "so_o_n" : "so_of");
+  }
+  Hide(languageWindow);
+}
+
+void UI_Manager::LevelUp(int levelNum, int moneyAmount) {
+  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->win});
+  Open(levelUpUIHolder, levelUpUIAnim);
+  if (UiText* t = levelUpNumText.Get())
+    if (auto le = world().Service<Localization>().Text("le")) t->SetText(*le + " " + std::to_string(levelNum));
+  if (UiText* t = levelUpMoneyText.Get()) t->SetText(std::to_string(moneyAmount));
+  if (UiText* t = levelUpNumBarText.Get()) t->SetText(std::to_string(int64_t(levelNum) + 1));
+  levelUpMoneyAmount = moneyAmount;
+}
+
+void UI_Manager::LevelUp_Ok() {
+  Click();
+  const GlobalControl* gc = Control();
+  StartCoroutine(LerpCoins(gc ? gc->coins : 0, levelUpMoneyAmount, 0.5f));
+  Hide(levelUpUIHolder);
+  UpdateProgressBar();
+  if (testEnd) ComingSoon();
+}
+
+void UI_Manager::ComingSoon() {
+  Click();
+  Open(soonUIHolder, soonUIAnim);
+}
+
+void UI_Manager::CloseSoonUI() {
+  Click();
+  Hide(soonUIHolder);
+}
+
+void UI_Manager::Back() {
+  // Topmost first, in the order the dialogs draw.
+  if (Shown(soonUIHolder)) return CloseSoonUI();
+  if (Shown(levelUpUIHolder)) return LevelUp_Ok();
+  if (Shown(badRateUIHolder)) return Click(), Hide(badRateUIHolder);
+  if (Shown(rateUIHolder)) return Click(), Hide(rateUIHolder);
+  if (Shown(deleteUIHolder)) return No_Delete_All();
+  if (Shown(settingsUIHolder) && Shown(languageWindow)) return Click(), Hide(languageWindow);
+  if (Shown(settingsUIHolder)) return CloseSetingsUI();
+  ShowSettingsUI();
+}
 
 }  // namespace orbit

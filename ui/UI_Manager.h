@@ -100,6 +100,21 @@ public:
   // Asks the rate question once; the rate dialog is not in the game yet, so nothing is asked and "rated" stays as is.
   void ShowRateUI();
 
+  // The dialogs, bound to their buttons.
+  void ShowSettingsUI();
+  void CloseSetingsUI();
+  void SetLanguage();
+  void DeleteAllData();
+  void No_Delete_All();
+  void Yes_Delete_All();
+  void OnOffMusic();
+  void OnOffSound();
+  void LevelUp(int levelNum, int moneyAmount);
+  void LevelUp_Ok();
+  void CloseSoonUI();
+  // Escape or the phone's back key: closes the topmost dialog, or opens the settings when none is open.
+  void Back();
+
   // The number the coin text shows: the balance less what running count-ups have not shown yet.
   int ShownCoins() const;
   // Coins credited by running count-ups that the coin text does not show yet.
@@ -110,6 +125,13 @@ private:
   static float Map(float value, float inMin, float inMax, float outMin, float outMax);
   void FPS();
   void ActivateAudioButtons();
+  void ComingSoon();
+  void Click();
+  void Open(const Ref<Object>& holder, const Ref<Animator>& anim);
+  // Labels a toggle from the string table; a missing key keeps its text.
+  void Label(const Ref<UiText>& text, const char* key);
+  // Flips a stored 1/0 toggle; false (nothing changed) for any other stored value.
+  bool Toggle(const char* key, bool* nowOn);
   static Coroutine CountUp(World& world, Ref<UI_Manager> hud, int currentAmount, int amountToAdd, float duration);
   GlobalControl* Control();
 

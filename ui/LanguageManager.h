@@ -1,0 +1,44 @@
+// The language buttons of the settings: each switches the interface language and restarts through the boot scene.
+#pragma once
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/Types.h"
+
+namespace orbit {
+
+class GlobalControl;
+class LevelManager;
+class SoundManager;
+class UI_Manager;
+
+class LanguageManager : public Behaviour {
+  ORBIT_TYPE(LanguageManager)
+private:
+  Ref<SoundManager> soundManager;
+  Ref<UI_Manager> uI_Manager;
+  Ref<GlobalControl> globalControl;
+  Ref<LevelManager> levelManager;
+
+public:
+  void Start() override;
+
+  void SetEnglish();
+  void SetUkrainian();
+  void SetSpanish();
+  void SetPortuguese();
+  void SetGerman();  ///< Selects Dutch.
+  void SetFrench();
+  void SetTurkish();
+  void SetPolish();
+  void SetNorwegian();
+  void SetDutch();  ///< Selects German.
+  void SetItalian();
+  void SetRussian();
+  void SetSwedish();
+  void SetKorean();
+
+private:
+  void ChangeLanguage(int language, int chinese);
+};
+
+}  // namespace orbit
