@@ -355,13 +355,20 @@ void GlobalControl::RecoverInterruptedSave() {
 
 void GlobalControl::DeleteAllData() {
   EnsureRecords();
-  // 64-bit count: openedLevels may be INT_MAX when set in a scene.
-  for (int64_t n = 0; n <= int64_t(openedLevels); ++n) {
-    std::string path = LevelFilePath(int(n));
-    if (path.empty()) break;
-    if (Files::Exists(path)) Files::Delete(path);
-    unmovable_.erase(path);
-  }
+  // Only the level files that exist: openedLevels may be 2^31 - 1 in an edited file, and asking for every number
+  // up to it would take the better part of two hours.
+  if (const std::string& dir = world().files().dataDir(); !dir.empty())
+    for (const std::string& name : Files::List(dir)) {
+      if (name.size() <= 14 || name.compare(0, 9, "LevelData") != 0 || name.compare(name.size() - 5, 5, ".json") != 0)
+        continue;
+      const std::string digits = name.substr(9, name.size() - 14);
+      if (digits.find_first_not_of("0123456789") != std::string::npos || digits.size() > 10) continue;
+      const int64_t n = std::stoll(digits);
+      // The name the game itself writes for that number, so "LevelData01.json" is left alone.
+      if (n > int64_t(openedLevels) || LevelFilePath(int(n)) != dir + "/" + name) continue;
+      Files::Delete(dir + "/" + name);
+      unmovable_.erase(dir + "/" + name);
+    }
   std::string playerPath = PlayerFilePath();
   if (!playerPath.empty() && Files::Exists(playerPath)) Files::Delete(playerPath);
   unmovable_.erase(playerPath);

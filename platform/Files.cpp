@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -274,6 +275,15 @@ void Files::RecoverCommit(const std::string& dir) {
 }
 
 bool Files::Delete(const std::string& path) { return Unlink(path); }
+
+std::vector<std::string> Files::List(const std::string& dir) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    if (it->is_regular_file(ec)) names.push_back(it->path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 std::optional<std::string> Files::MoveAside(const std::string& path) {
   std::time_t now = std::time(nullptr);

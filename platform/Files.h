@@ -45,6 +45,8 @@ public:
   static constexpr const char* kStagedSuffix = ".next";
 
   static bool Delete(const std::string& path);
+  // Names of the regular files in a directory, sorted; empty when it cannot be read.
+  static std::vector<std::string> List(const std::string& dir);
   // Renames a file that could not be read so a person can find it; returns the new path.
   static std::optional<std::string> MoveAside(const std::string& path);
   static bool EnsureDirectory(const std::string& path);

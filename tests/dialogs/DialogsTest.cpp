@@ -1,0 +1,367 @@
+// The level's dialogs as shipped: audio toggles and their store, opening and closing, level-up, delete-all,
+// language changes through the boot scene, the back key, and scripted clicks through the touch hit test.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <filesystem>
+
+#include "app/InputScript.h"
+#include "app/Session.h"
+#include "core/CoreTestSupport.h"
+#include "core/GlobalControl.h"
+#include "core/LevelManager.h"
+#include "core/SoundManager.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Localization.h"
+#include "platform/Preferences.h"
+#include "platform/Ui.h"
+#include "ui/LanguageManager.h"
+#include "ui/UI_Manager.h"
+
+namespace orbit::test {
+namespace {
+
+constexpr const char* kSettings = "Dialogs/SettingsUI";
+constexpr const char* kLanguages = "Dialogs/SettingsUI/Panel/LanguageWindow";
+constexpr const char* kDelete = "Dialogs/DeleteUI";
+constexpr const char* kLevelUp = "Dialogs/LevelUpUI";
+constexpr const char* kSoon = "Dialogs/SoonUI";
+
+class DialogsTest : public CoreTest {
+protected:
+  // Boots as the app does and waits until the level has started.
+  void Boot() {
+    const int before = world().scenesLoaded();
+    if (before == 0) world().LoadSceneNow("Level_0");
+    ASSERT_TRUE(RunUntil([&] { return world().activeScene() == "Level_1" && world().scenesLoaded() > before &&
+                                      !world().sceneChangePending(); },
+                         10));
+    Step(3);
+  }
+  // Waits for a change of scene asked for during the last operation to come back to the level.
+  void BackToLevel() {
+    const int before = world().scenesLoaded();
+    ASSERT_TRUE(RunUntil([&] { return world().scenesLoaded() >= before + 2 && world().activeScene() == "Level_1"; },
+                         10));
+    Step(3);
+  }
+  UI_Manager& Hud() { return *UI_Manager::instance.Get(); }
+  GlobalControl& Control() { return *GlobalControl::instance.Get(); }
+  Preferences& Prefs() { return world().preferences(); }
+  bool Shown(const std::string& path) { return Find(path)->activeInHierarchy(); }
+  std::string Text(const std::string& path) { return Get<UiText>(path)->text; }
+  float Volume() { return world().Service<AudioSystem>().masterVolume; }
+  AudioSource& Music() { return *SoundManager::instance->musicSource.Get(); }
+  std::map<std::string, int> StoredPrefs() {
+    Preferences p(dir / "preferences.json");
+    p.Load();
+    return p.values();
+  }
+};
+
+TEST_F(DialogsTest, FirstLevelStartStoresBothTogglesOnAndAppliesThem) {
+  Boot();
+  EXPECT_EQ(StoredPrefs()["music"], 1);
+  EXPECT_EQ(StoredPrefs()["sound"], 1);
+  EXPECT_EQ(Volume(), 1.0f);
+  EXPECT_TRUE(Music().enabled());
+  // The gear, clicked: the settings open with their labels from the table of the device language.
+  Get<UiButton>("HUD/RightSide/SettingsButton")->Click();
+  EXPECT_TRUE(Shown(kSettings));
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music on");
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/Title"), "Settings");
+}
+
+TEST_F(DialogsTest, TogglesFlipStoreAndLabelAndSoundOffSilencesTheMusicToo) {
+  Boot();
+  UI_Manager& hud = Hud();
+  hud.ShowSettingsUI();
+  const auto* musicImg = Get<UiImage>("Dialogs/SettingsUI/Panel/MusicButton");
+  hud.OnOffMusic();
+  EXPECT_EQ(StoredPrefs()["music"], 0);
+  EXPECT_FALSE(Music().enabled());
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music off");
+  EXPECT_EQ(musicImg->color, hud.brown50);
+  hud.OnOffMusic();
+  EXPECT_EQ(StoredPrefs()["music"], 1);
+  EXPECT_TRUE(Music().enabled());
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music on");
+  EXPECT_EQ(musicImg->color, hud.brown);
+
+  hud.OnOffSound();
+  EXPECT_EQ(StoredPrefs()["sound"], 0);
+  EXPECT_EQ(Volume(), 0.0f);
+  EXPECT_TRUE(Music().enabled());  // the music toggle still shows on, yet nothing is heard
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/SoundButton/SoundText"), "Sound off");
+  hud.OnOffSound();
+  EXPECT_EQ(Volume(), 1.0f);
+
+  // A value the toggles do not know is left alone, and the language list closes all the same.
+  Prefs().SetInt("music", 7);
+  hud.SetLanguage();
+  hud.OnOffMusic();
+  EXPECT_EQ(Prefs().GetInt("music"), 7);
+  EXPECT_FALSE(Shown(kLanguages));
+}
+
+TEST_F(DialogsTest, TogglesSurviveARestart) {
+  Boot();
+  Hud().OnOffMusic();
+  Hud().OnOffSound();
+  world().SendQuit();
+  ResetWorld();
+  Boot();
+  EXPECT_EQ(Prefs().GetInt("music"), 0);
+  EXPECT_EQ(Prefs().GetInt("sound"), 0);
+  EXPECT_EQ(Volume(), 0.0f);
+  EXPECT_FALSE(Music().enabled());
+  Hud().ShowSettingsUI();
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music off");
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/SoundButton/SoundText"), "Sound off");
+}
+
+TEST_F(DialogsTest, EachDialogOpensWithItsPopAndAClick) {
+  Boot();
+  UI_Manager& hud = Hud();
+  AudioSource& efx = *SoundManager::instance->efxSource.Get();
+  struct Case {
+    const char* holder;
+    std::function<void()> open;
+    const AudioClip* clip;
+  };
+  const Case cases[] = {{kSettings, [&] { hud.ShowSettingsUI(); }, SoundManager::instance->button},
+                        {kDelete, [&] { hud.DeleteAllData(); }, SoundManager::instance->button},
+                        {kLevelUp, [&] { hud.LevelUp(1, 10); }, SoundManager::instance->win}};
+  for (const Case& c : cases) {
+    auto* anim = Get<Animator>(c.holder);
+    const auto pops = anim->PlayCount("Icon_pop_up");
+    const auto plays = efx.playCount();
+    c.open();
+    EXPECT_TRUE(Shown(c.holder)) << c.holder;
+    EXPECT_EQ(anim->PlayCount("Icon_pop_up"), pops + 1) << c.holder;
+    EXPECT_EQ(efx.playCount(), plays + 1) << c.holder;
+    EXPECT_EQ(efx.playingClip(), c.clip) << c.holder;
+  }
+  // Closing plays no animation; the language list opens without one.
+  hud.No_Delete_All();
+  EXPECT_FALSE(Shown(kDelete));
+  hud.SetLanguage();
+  EXPECT_TRUE(Shown(kLanguages));
+  hud.CloseSetingsUI();
+  EXPECT_FALSE(Shown(kSettings));
+  EXPECT_FALSE(Find(kLanguages)->activeSelf());
+}
+
+TEST_F(DialogsTest, LevelUpShowsTheLevelAndPaysTheRewardWithTheCountUp) {
+  Boot();
+  UI_Manager& hud = Hud();
+  const int before = Control().coins;
+  hud.LevelUp(2, 500);
+  EXPECT_EQ(Text("Dialogs/LevelUpUI/Panel/LevelUpNumText"), "Level 2");
+  EXPECT_EQ(Text("Dialogs/LevelUpUI/Panel/Reward/LevelUpMoneyText"), "500");
+  EXPECT_EQ(Text("Dialogs/LevelUpUI/Panel/LevelUpNumBarText"), "3");
+  EXPECT_EQ(hud.levelUpMoneyAmount, 500);
+  Get<UiButton>("Dialogs/LevelUpUI/Panel/OkButton")->Click();
+  EXPECT_FALSE(Shown(kLevelUp));
+  EXPECT_FALSE(Shown(kSoon));
+  Step(10);
+  EXPECT_GT(hud.ShownCoins(), before);
+  EXPECT_LT(hud.ShownCoins(), before + 500);
+  RunFor(0.5);
+  EXPECT_EQ(Control().coins, before + 500);
+  EXPECT_EQ(hud.ShownCoins(), before + 500);
+
+  // After the last level, OK opens the coming-soon dialog in the same call.
+  hud.testEnd = true;
+  hud.LevelUp(3, 0);
+  hud.LevelUp_Ok();
+  EXPECT_FALSE(Shown(kLevelUp));
+  EXPECT_TRUE(Shown(kSoon));
+  hud.CloseSoonUI();
+  EXPECT_FALSE(Shown(kSoon));
+}
+
+TEST_F(DialogsTest, BackClosesTheTopmostDialogOrOpensTheSettings) {
+  Boot();
+  auto back = [&] {
+    world().input().SetButtonDown("Cancel", true);
+    Step();
+    world().input().SetButtonDown("Cancel", false);
+  };
+  back();
+  EXPECT_TRUE(Shown(kSettings));
+  Hud().SetLanguage();
+  back();
+  EXPECT_TRUE(Shown(kSettings));
+  EXPECT_FALSE(Shown(kLanguages));
+  Hud().DeleteAllData();
+  back();
+  EXPECT_FALSE(Shown(kDelete));
+  EXPECT_TRUE(Shown(kSettings));
+  back();
+  EXPECT_FALSE(Shown(kSettings));
+  // The level-up dialog is confirmed, so its reward is never lost.
+  const int before = Control().coins;
+  Hud().LevelUp(2, 40);
+  back();
+  EXPECT_FALSE(Shown(kLevelUp));
+  RunFor(0.6);
+  EXPECT_EQ(Control().coins, before + 40);
+  EXPECT_FALSE(Shown(kSettings));
+}
+
+TEST_F(DialogsTest, DeleteAllAsksFirstThenReturnsToAFreshLevelOne) {
+  Boot();
+  Control().coins = 900;
+  Control().unlockedObjects = 3;
+  Hud().OnOffMusic();
+  Prefs().SetInt("tutNum_1", 1);
+  Prefs().Save();
+  world().SendPause(true);  // writes both files
+  world().SendPause(false);
+  Hud().DeleteAllData();
+  Hud().No_Delete_All();
+  EXPECT_FALSE(Shown(kDelete));
+  EXPECT_EQ(Control().coins, 900);
+
+  Hud().DeleteAllData();
+  Get<UiButton>("Dialogs/DeleteUI/Panel/YesButton")->Click();
+  BackToLevel();
+  EXPECT_EQ(Control().coins, 15);
+  EXPECT_EQ(Control().unlockedObjects, 0);
+  EXPECT_EQ(Control().savedLevel, 0);
+  for (const SavedPlace& p : *Control().places) EXPECT_EQ(p.activated, 0);
+  const std::map<std::string, int> fresh{{"music", 1}, {"sound", 1}};
+  EXPECT_EQ(StoredPrefs(), fresh);
+  EXPECT_TRUE(Music().enabled());
+}
+
+TEST_F(DialogsTest, DeleteAllSweepsOnlyTheLevelFilesThatExist) {
+  Boot();
+  for (const char* name : {"LevelData0.json", "LevelData1.json", "LevelData5.json", "LevelData01.json",
+                           "LevelDataX.json", "notes.txt"})
+    WriteText(dir / name, "{}");
+  // An edited file's count: asking for every number up to it would take the better part of two hours.
+  Control().openedLevels = INT_MAX;
+  Control().DeleteAllData();
+  std::vector<std::string> left;
+  for (const std::string& n : dir.Entries())
+    if (n != "preferences.json") left.push_back(n);
+  EXPECT_EQ(left, (std::vector<std::string>{"LevelData01.json", "LevelDataX.json", "notes.txt"}));
+}
+
+struct LanguageCase {
+  void (LanguageManager::*op)();
+  int number;
+  const char* settingsTitle;
+  const char* musicLabel;
+};
+
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << "language " << c.number; }
+
+class LanguageChangeTest : public DialogsTest, public ::testing::WithParamInterface<LanguageCase> {};
+
+TEST_P(LanguageChangeTest, StoresTheNumberAndRebuildsTheLevelInItsTexts) {
+  Boot();
+  LanguageManager* lm = world().FindObjectOfType<LanguageManager>();
+  ASSERT_NE(lm, nullptr);
+  Hud().OnOffMusic();  // off, so the label shows the "musicoff" text
+  (lm->*GetParam().op)();
+  BackToLevel();
+  EXPECT_EQ(StoredPrefs()["locale"], GetParam().number);
+  EXPECT_EQ(StoredPrefs()["Chinese"], 0);
+  EXPECT_EQ(world().Service<Localization>().currentLanguage(), GetParam().number);
+  Hud().ShowSettingsUI();
+  Step();  // texts shown for the first time take their language at their start, before the frame is drawn
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/Title"), GetParam().settingsTitle);
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), GetParam().musicLabel);
+}
+
+// The German button selects Dutch and the Dutch one German; Korean is a language of its own.
+INSTANTIATE_TEST_SUITE_P(
+    Buttons, LanguageChangeTest,
+    ::testing::Values(LanguageCase{&LanguageManager::SetGerman, 9, "Instellingen", "Muziek uit"},
+                      LanguageCase{&LanguageManager::SetDutch, 15, "Einstellungen", "Musik aus"},
+                      LanguageCase{&LanguageManager::SetUkrainian, 38, "Налаштування", "Музика вимк."},
+                      LanguageCase{&LanguageManager::SetKorean, 23, "설정", "음악 꺼짐"},
+                      LanguageCase{&LanguageManager::SetEnglish, 10, "Settings", "Music off"}));
+
+TEST_F(DialogsTest, AMissingResourceShowsEnglishAndKeepsTheChosenNumber) {
+  ScratchDir texts;
+  std::filesystem::copy_file(std::string(ORBIT_ASSET_DIR) + "/localization/English", texts / "English");
+  world().Service<Localization>().resourceDir = texts.path();
+  Boot();
+  world().FindObjectOfType<LanguageManager>()->SetFrench();
+  BackToLevel();
+  EXPECT_EQ(Prefs().GetInt("locale"), 14);
+  Hud().ShowSettingsUI();
+  Step();
+  EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/Title"), "Settings");
+}
+
+TEST_F(DialogsTest, ALanguageChangeKeepsCoinsAndPlacesEarnedSinceTheLastSave) {
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  LevelManager& level = *LevelManager::instance.Get();
+  ASSERT_FALSE(level.allObjectsToSave.empty());
+  world().SendPause(true);  // what is on disk: the state before
+  world().SendPause(false);
+  Control().coins = 777;
+  level.allObjectsToSave[0]->currentPaid = 3;
+  world().FindObjectOfType<LanguageManager>()->SetRussian();
+  BackToLevel();
+  EXPECT_EQ(Control().coins, 777);
+  ASSERT_FALSE(Control().places->empty());
+  EXPECT_EQ((*Control().places)[0].currentPaid, 3);
+  EXPECT_EQ(LevelManager::instance->allObjectsToSave[0]->currentPaid, 3);
+}
+
+// Scripted clicks land where a finger would: on the centre of the element, through the same hit test.
+TEST(ScriptedClicks, HiddenCoveredAndPlainElementsAreNotClickedAndTheLogSaysWhy) {
+  ScratchDir data;
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{540, 960}}) {
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = data.path();
+    o.windowWidth = w;
+    o.windowHeight = h;
+    Session s(o);
+    s.Start();
+    for (int i = 0; i < 60 * 4 && s.world().activeScene() != "Level_1"; ++i) s.Frame(1.0 / 60);
+    for (int i = 0; i < 5; ++i) s.Frame(1.0 / 60);
+    ASSERT_EQ(s.world().activeScene(), "Level_1");
+    EXPECT_FALSE(s.ClickAt("Dialogs/SettingsUI/Panel/MusicButton"));
+    EXPECT_TRUE(s.ClickAt("HUD/RightSide/SettingsButton"));
+    EXPECT_TRUE(s.world().Find(kSettings)->activeSelf());
+    EXPECT_FALSE(s.ClickAt("HUD/RightSide/SettingsButton"));
+    EXPECT_FALSE(s.ClickAt("HUD/RightSide/CoinPill"));
+    EXPECT_FALSE(s.ClickAt("No/Such"));
+    EXPECT_TRUE(s.ClickAt("Dialogs/SettingsUI/Panel/CloseButton"));
+    EXPECT_FALSE(s.world().Find(kSettings)->activeSelf());
+    const auto& log = s.inputLog();
+    ASSERT_EQ(log.size(), 6u);
+    EXPECT_NE(log[0].find("hidden"), std::string::npos) << log[0];
+    EXPECT_NE(log[1].find("clicked at"), std::string::npos) << log[1];
+    EXPECT_NE(log[2].find("covered by Dialogs/SettingsUI/Backdrop"), std::string::npos) << log[2];
+    EXPECT_NE(log[3].find("not clicked"), std::string::npos) << log[3];
+    EXPECT_NE(log[4].find("no such object"), std::string::npos) << log[4];
+    s.world().SendQuit();
+  }
+}
+
+TEST(ScriptedClicks, ScriptEntriesParseAndBadOnesNameTheirEntry) {
+  const InputScript s = InputScript::Parse(
+      R"([{"at": 1, "horizontal": 1}, {"at": 2, "click": "HUD/A"}, {"at": 0.5, "key": "back"}])", "t.json");
+  ASSERT_EQ(s.entries().size(), 1u);  // clicks never reset the held stick
+  ASSERT_EQ(s.actions().size(), 2u);
+  EXPECT_EQ(s.actions()[0].click, "");
+  EXPECT_EQ(s.actions()[1].click, "HUD/A");
+  for (const char* bad : {R"([{"at": 1, "click": ""}])", R"([{"at": 1, "click": 3}])",
+                          R"([{"at": 1, "click": "A", "horizontal": 1}])", R"([{"at": 1, "key": "home"}])",
+                          R"([{"click": "A"}])"})
+    EXPECT_THROW(InputScript::Parse(bad, "t.json"), std::runtime_error) << bad;
+}
+
+}  // namespace
+}  // namespace orbit::test
