@@ -8,6 +8,7 @@
 #include "app/InputScript.h"
 #include "app/Session.h"
 #include "core/CoreTestSupport.h"
+#include "core/DataToSave.h"
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
