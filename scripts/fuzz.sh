@@ -28,7 +28,7 @@ for t in "${targets[@]}"; do
     status=1
   fi
   # Executions, coverage and time as libFuzzer reports them.
-  grep -E "^#[0-9]+ +DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "$log" | sed "s/^/$t: /" || true
+  grep -E "^#[0-9]+[[:space:]]+DONE|stat::number_of_executed_units|stat::peak_rss_mb|Done [0-9]+ runs" "$log" | sed "s/^/$t: /" || true
   rm -rf "$scratch"
 done
 exit $status
