@@ -225,28 +225,34 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, gl
   });
 }
 
-std::string_view SceneRenderer::Wrapped(const UiText& text, float size, float width) {
+const gl::FittedText& SceneRenderer::Fitted(const UiText& text, float size, glm::vec2 box) {
   const gl::FontStyle style = text.bold ? gl::FontStyle::bold : gl::FontStyle::regular;
   WrapEntry& e = wraps_[&text];
   e.usedFrame = frame_;
-  if (e.source != text.text || e.size != size || e.width != width || e.bold != text.bold) {
+  if (e.source != text.text || e.size != size || e.box != box || e.bold != text.bold) {
     e.source = text.text;
     e.size = size;
-    e.width = width;
+    e.box = box;
     e.bold = text.bold;
-    e.wrapped = ui_.WrapText(text.text, size, width, style);
+    e.fitted = ui_.FitText(text.text, size, box, style);
   }
-  return e.wrapped;
+  return e.fitted;
 }
 
 void SceneRenderer::DrawText(const UiText& text, glm::vec2 topLeft, glm::vec2 size, float scale) {
   if (text.text.empty()) return;
-  const float px = text.fontSize * scale;
+  float px = text.fontSize * scale;
   if (px < 1.0f) return;
   const gl::FontStyle style = text.bold ? gl::FontStyle::bold : gl::FontStyle::regular;
   std::string_view shown = text.text;
-  // Too wide for its rectangle: break at spaces, as a label box would.
-  if (size.x > 0 && ui_.MeasureText(shown, px, style) > size.x + 1.0f) shown = Wrapped(text, px, size.x);
+  // Too big for its rectangle: break at spaces, then shrink, as a label box would. A rectangle without height
+  // only wraps.
+  if (size.x > 0 && (ui_.MeasureText(shown, px, style) > size.x + 1.0f ||
+                     (size.y > 0 && ui_.LineHeight(px, style) * float(1 + std::count(shown.begin(), shown.end(), '\n')) > size.y + 1.0f))) {
+    const gl::FittedText& f = Fitted(text, px, glm::vec2(size.x, size.y > 0 ? size.y : 1e9f));
+    shown = f.text;
+    px = f.size;
+  }
   const int lines = 1 + int(std::count(shown.begin(), shown.end(), '\n'));
   const float height = float(lines) * ui_.LineHeight(px, style);
   glm::vec2 at = topLeft;

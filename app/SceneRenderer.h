@@ -72,16 +72,17 @@ private:
   };
   struct WrapEntry {
     std::string source;
-    float size = 0, width = 0;
+    float size = 0;
+    glm::vec2 box{0};
     bool bold = false;
-    std::string wrapped;
+    gl::FittedText fitted;
     int64_t usedFrame = 0;
   };
 
   void Walk(Object& o, const glm::mat4& parent);
   void DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize);
   void DrawText(const UiText& text, glm::vec2 topLeft, glm::vec2 size, float scale);
-  std::string_view Wrapped(const UiText& text, float size, float width);
+  const gl::FittedText& Fitted(const UiText& text, float size, glm::vec2 box);
   void DrawOverlay(float pixelScale, const SceneOverlay& overlay);
 
   gl::Renderer& renderer_;

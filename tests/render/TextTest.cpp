@@ -48,16 +48,30 @@ protected:
     static inline std::string error;
 };
 
-TEST_F(FontAtlasTest, CoversTheGameScriptsAndNothingElse) {
-    for (char32_t cp : {U' ', U'~', U'\u00A0', U'\u00FF', U'\u0100', U'\u017F', U'\u0400', U'\u04FF', U'Ж', U'ß', U'—', U'«', U'“', U'…', U'€', U'№'})
+// Whatever the faces hold is drawn, Hangul through the fallback face; the rest takes '?''s place.
+TEST_F(FontAtlasTest, CoversWhatItsFacesHoldAndDrawsTheRestAsQuestionMarks) {
+    for (char32_t cp : {U' ', U'~', U'\u00A0', U'\u00FF', U'\u0100', U'\u017F', U'\u0400', U'\u04FF', U'Ж', U'ß', U'—', U'«', U'“', U'…', U'€', U'№', U'한', U'국'})
         EXPECT_TRUE(atlas->HasGlyph(cp)) << std::hex << static_cast<unsigned>(cp);
-    for (char32_t cp : {U'\u007F', U'\u0180', U'\u0500', U'\u2027', U'\u4E2D', U'\U0001F680'})
+    for (char32_t cp : {U'\u0378', U'\U0010FFFD'})
         EXPECT_FALSE(atlas->HasGlyph(cp)) << std::hex << static_cast<unsigned>(cp);
-    // Anything outside the baked ranges takes the '?' glyph's place and width.
-    EXPECT_FLOAT_EQ(atlas->MeasureWidth("\xE4\xB8\xAD", 20.0f), atlas->MeasureWidth("?", 20.0f));
+    EXPECT_FLOAT_EQ(atlas->MeasureWidth("\xCD\xB8", 20.0f), atlas->MeasureWidth("?", 20.0f));
     GlyphQuad quad;
-    EXPECT_TRUE(atlas->Glyph(U'\u4E2D', 20.0f, FontStyle::regular, quad));
+    EXPECT_TRUE(atlas->Glyph(U'\u0378', 20.0f, FontStyle::regular, quad));
     EXPECT_FALSE(atlas->Glyph(U' ', 20.0f, FontStyle::regular, quad)) << "a space has no quad";
+    // A Hangul syllable is a real glyph, a full square wide, cached once per bake size.
+    const std::size_t before = atlas->cachedGlyphs();
+    const std::uint64_t version = atlas->version();
+    ASSERT_TRUE(atlas->Glyph(U'한', 30.0f, FontStyle::bold, quad));
+    EXPECT_EQ(atlas->cachedGlyphs(), before + 1);
+    EXPECT_GT(atlas->MeasureWidth("한", 30.0f), atlas->MeasureWidth("?", 30.0f));
+    EXPECT_GT(quad.bottomRight.x - quad.topLeft.x, 15.0f);
+    EXPECT_NE(atlas->version(), version);
+    const std::uint64_t cached = atlas->version();
+    ASSERT_TRUE(atlas->Glyph(U'한', 31.0f, FontStyle::bold, quad));
+    EXPECT_EQ(atlas->version(), cached) << "the same bake is not drawn twice";
+    const glm::ivec2 rows = atlas->TakeDirtyRows();
+    EXPECT_LT(rows.x, rows.y);
+    EXPECT_EQ(atlas->TakeDirtyRows(), glm::ivec2(0, 0));
 }
 
 TEST_F(FontAtlasTest, MetricsScaleWithSizeAndStyle) {

@@ -1,15 +1,14 @@
-// Baking DejaVu Sans with stb_truetype's packer, and the text metrics drawn from it.
+// Rasterising glyphs with stb_truetype into a shelf-packed coverage bitmap as they are needed, and the text metrics.
 #include "platform/backends/gl/FontAtlas.h"
 
 #include "platform/backends/gl/Utf8.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 
 // Static linkage keeps stb's symbols private to this file.
-#define STBRP_STATIC
-#define STB_RECT_PACK_IMPLEMENTATION
 #define STBTT_STATIC
 #define STB_TRUETYPE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -17,7 +16,6 @@
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 #pragma GCC diagnostic ignored "-Wsign-compare"
 #pragma GCC diagnostic ignored "-Wunused-parameter"
-#include <stb_rect_pack.h>
 #include <stb_truetype.h>
 #pragma GCC diagnostic pop
 
@@ -25,22 +23,10 @@ namespace orbit::gl {
 
 namespace {
 
-struct Range {
-    char32_t first;
-    int count;
-};
-
-// Basic Latin, Latin-1 Supplement, Latin Extended-A, Cyrillic, and the punctuation that
-// translated text keeps using (dashes, curly quotes, bullet, ellipsis, euro, numero).
-constexpr Range kRanges[] = {{0x20, 0x7F - 0x20}, {0xA0, 0x100 - 0xA0}, {0x100, 0x180 - 0x100}, {0x400, 0x500 - 0x400},
-                             {0x2010, 0x2027 - 0x2010}, {0x20AC, 1}, {0x2116, 1}};
-constexpr int kGlyphCount = [] {
-    int total = 0;
-    for (const Range& range : kRanges) total += range.count;
-    return total;
-}();
 constexpr char32_t kFallback = U'?';
 constexpr int kPadding = 2;  // wide enough for bilinear minification of the larger bakes
+// Every script the game shows fits many times over; a full bitmap draws further new glyphs as nothing.
+constexpr glm::ivec2 kAtlasSize{2048, 2048};
 
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
     std::ifstream file(path, std::ios::binary);
@@ -52,125 +38,153 @@ bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
 }  // namespace
 
 struct FontAtlas::Face {
-    struct Bake {
-        float size = 0.0f;
-        std::vector<stbtt_packedchar> chars;
-    };
     std::vector<unsigned char> data;
     stbtt_fontinfo info{};
     float scalePerPixel = 0.0f;  ///< Font units to pixels for a 1-pixel-high line.
     float ascent = 0.0f, descent = 0.0f, lineGap = 0.0f;  ///< Font units.
-    std::vector<int> glyphIndex;  ///< Per slot; 0 where the font lacks the glyph.
-    std::vector<float> advance;   ///< Per slot, font units.
-    std::vector<Bake> bakes;      ///< Ascending size.
 
-    const Bake& BakeFor(float size) const {
-        for (const Bake& bake : bakes)
-            if (bake.size >= size * 0.95f) return bake;
-        return bakes.back();
+    bool Open(const std::string& path) {
+        if (!ReadFile(path, data) || !stbtt_InitFont(&info, data.data(), stbtt_GetFontOffsetForIndex(data.data(), 0))) return false;
+        scalePerPixel = stbtt_ScaleForPixelHeight(&info, 1.0f);
+        int a = 0, d = 0, gap = 0;
+        stbtt_GetFontVMetrics(&info, &a, &d, &gap);
+        ascent = static_cast<float>(a);
+        descent = static_cast<float>(d);
+        lineGap = static_cast<float>(gap);
+        return true;
     }
 };
 
 FontAtlas::FontAtlas() = default;
 FontAtlas::~FontAtlas() = default;
 
-int FontAtlas::GlyphSlot(char32_t cp) const {
-    int base = 0;
-    for (const Range& range : kRanges) {
-        if (cp >= range.first && cp < range.first + static_cast<char32_t>(range.count))
-            return base + static_cast<int>(cp - range.first);
-        base += range.count;
-    }
-    return -1;
-}
-
 const FontAtlas::Face* FontAtlas::FaceFor(FontStyle style) const {
     if (faces_.empty()) return nullptr;
     const std::size_t index = style == FontStyle::bold ? 1 : 0;
-    return faces_[std::min(index, faces_.size() - 1)].get();
+    return faces_[std::min(index, std::size_t(1))].get();
 }
 
-bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, std::string* error, std::vector<float> bakeSizes) {
+bool FontAtlas::Load(const std::string& regularPath, const std::string& boldPath, std::string* error, std::vector<float> bakeSizes,
+                     const std::string& fallbackPath, const std::string& fallbackBoldPath) {
     faces_.clear();
+    cache_.clear();
+    fallbackRegular_ = fallbackBold_ = -1;
     std::sort(bakeSizes.begin(), bakeSizes.end());
     if (bakeSizes.empty() || bakeSizes.front() <= 0.0f) {
         if (error) *error = "font: no bake sizes";
         return false;
     }
-    for (const std::string& path : {regularPath, boldPath}) {
-        if (path.empty()) continue;
+    bakeSizes_ = bakeSizes;
+    for (const std::string& path : {regularPath, boldPath.empty() ? regularPath : boldPath}) {
         auto face = std::make_unique<Face>();
-        if (!ReadFile(path, face->data) || !stbtt_InitFont(&face->info, face->data.data(), stbtt_GetFontOffsetForIndex(face->data.data(), 0))) {
+        if (path.empty() || !face->Open(path)) {
             if (error) *error = "font: cannot read " + path;
             faces_.clear();
             return false;
         }
-        face->scalePerPixel = stbtt_ScaleForPixelHeight(&face->info, 1.0f);
-        int ascent = 0, descent = 0, gap = 0;
-        stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
-        face->ascent = static_cast<float>(ascent);
-        face->descent = static_cast<float>(descent);
-        face->lineGap = static_cast<float>(gap);
-        for (const Range& range : kRanges) {
-            for (int i = 0; i < range.count; ++i) {
-                const int glyph = stbtt_FindGlyphIndex(&face->info, static_cast<int>(range.first) + i);
-                int advance = 0, bearing = 0;
-                stbtt_GetGlyphHMetrics(&face->info, glyph, &advance, &bearing);
-                face->glyphIndex.push_back(glyph);
-                face->advance.push_back(static_cast<float>(advance));
-            }
-        }
         faces_.push_back(std::move(face));
     }
+    for (int* slot : {&fallbackRegular_, &fallbackBold_}) {
+        const std::string& path = slot == &fallbackRegular_ ? fallbackPath : fallbackBoldPath;
+        auto face = std::make_unique<Face>();
+        if (path.empty() || !face->Open(path)) continue;
+        *slot = static_cast<int>(faces_.size());
+        faces_.push_back(std::move(face));
+    }
+    if (fallbackBold_ < 0) fallbackBold_ = fallbackRegular_;
+    if (fallbackRegular_ < 0) fallbackRegular_ = fallbackBold_;
+    size_ = kAtlasSize;
+    pixels_.assign(static_cast<std::size_t>(size_.x) * static_cast<std::size_t>(size_.y), 0);
+    shelfX_ = shelfY_ = shelfHeight_ = 0;
+    dirtyFirst_ = 0;
+    dirtyEnd_ = size_.y;
+    ++version_;
+    return true;
+}
 
-    // Grow the atlas until every bake fits.
-    for (glm::ivec2 size{1024, 512}; size.x <= 4096 && size.y <= 4096; size.y < size.x ? size.y *= 2 : size.x *= 2) {
-        pixels_.assign(static_cast<std::size_t>(size.x) * static_cast<std::size_t>(size.y), 0);
-        stbtt_pack_context context;
-        if (!stbtt_PackBegin(&context, pixels_.data(), size.x, size.y, 0, kPadding, nullptr)) break;
-        stbtt_PackSetSkipMissingCodepoints(&context, 1);
-        bool fits = true;
-        for (auto& face : faces_) {
-            face->bakes.clear();
-            for (float bakeSize : bakeSizes) {
-                // Oversampling sharpens small text; large bakes do not need it.
-                const unsigned int oversample = bakeSize < 24.0f ? 2 : 1;
-                stbtt_PackSetOversampling(&context, oversample, oversample);
-                Face::Bake bake;
-                bake.size = bakeSize;
-                bake.chars.assign(kGlyphCount, stbtt_packedchar{});
-                stbtt_pack_range ranges[std::size(kRanges)];
-                int offset = 0;
-                for (std::size_t r = 0; r < std::size(kRanges); ++r) {
-                    ranges[r] = stbtt_pack_range{};
-                    ranges[r].font_size = bakeSize;
-                    ranges[r].first_unicode_codepoint_in_range = static_cast<int>(kRanges[r].first);
-                    ranges[r].num_chars = kRanges[r].count;
-                    ranges[r].chardata_for_range = bake.chars.data() + offset;
-                    offset += kRanges[r].count;
-                }
-                if (!stbtt_PackFontRanges(&context, face->data.data(), 0, ranges, static_cast<int>(std::size(kRanges)))) fits = false;
-                face->bakes.push_back(std::move(bake));
-                if (!fits) break;
-            }
-            if (!fits) break;
-        }
-        stbtt_PackEnd(&context);
-        if (fits) {
-            size_ = size;
-            return true;
+glm::ivec2 FontAtlas::TakeDirtyRows() const {
+    const glm::ivec2 rows(dirtyFirst_, dirtyEnd_);
+    dirtyFirst_ = dirtyEnd_ = 0;
+    return rows;
+}
+
+const FontAtlas::Resolved& FontAtlas::Resolve(char32_t cp, FontStyle style) const {
+    const std::uint32_t key = static_cast<std::uint32_t>(cp) * 2u + (style == FontStyle::bold ? 1u : 0u);
+    if (auto it = cache_.find(key); it != cache_.end()) return it->second;
+    Resolved r;
+    const int own = style == FontStyle::bold ? 1 : 0;
+    const int fallback = style == FontStyle::bold ? fallbackBold_ : fallbackRegular_;
+    for (int face : {own, fallback}) {
+        if (face < 0 || face >= static_cast<int>(faces_.size())) continue;
+        const int glyph = stbtt_FindGlyphIndex(&faces_[static_cast<std::size_t>(face)]->info, static_cast<int>(cp));
+        if (glyph != 0 || cp == 0) {
+            r.face = face;
+            r.glyph = glyph;
+            break;
         }
     }
-    if (error) *error = "font: glyphs do not fit a 4096 x 4096 atlas";
-    faces_.clear();
-    pixels_.clear();
-    return false;
+    if (r.face < 0) {
+        if (cp != kFallback) return cache_.emplace(key, Resolve(kFallback, style)).first->second;
+        r.face = own;
+        r.glyph = stbtt_FindGlyphIndex(&faces_[static_cast<std::size_t>(own)]->info, static_cast<int>(cp));
+    }
+    int advance = 0, bearing = 0;
+    stbtt_GetGlyphHMetrics(&faces_[static_cast<std::size_t>(r.face)]->info, r.glyph, &advance, &bearing);
+    r.advance = static_cast<float>(advance);
+    r.bakes.resize(bakeSizes_.size());
+    return cache_.emplace(key, std::move(r)).first->second;
+}
+
+bool FontAtlas::Rasterise(const Resolved& r, std::size_t bake, Packed& out) const {
+    const Face& face = *faces_[static_cast<std::size_t>(r.face)];
+    const float scale = stbtt_ScaleForPixelHeight(&face.info, bakeSizes_[bake]);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBox(&face.info, r.glyph, scale, scale, &x0, &y0, &x1, &y1);
+    out.baked = true;
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0 || stbtt_IsGlyphEmpty(&face.info, r.glyph)) {
+        out.blank = true;
+        return true;
+    }
+    if (shelfX_ + w + kPadding > size_.x) {
+        shelfY_ += shelfHeight_ + kPadding;
+        shelfX_ = 0;
+        shelfHeight_ = 0;
+    }
+    if (w + kPadding > size_.x || shelfY_ + h + kPadding > size_.y) {
+        if (!fullLogged_) std::fprintf(stderr, "font: glyph cache full; further new glyphs are left out\n");
+        fullLogged_ = true;
+        out.blank = true;
+        return false;
+    }
+    const int px = shelfX_ + kPadding, py = shelfY_ + kPadding;
+    stbtt_MakeGlyphBitmap(&face.info, pixels_.data() + static_cast<std::size_t>(py) * size_.x + px, w, h, size_.x, scale, scale, r.glyph);
+    shelfX_ += w + kPadding;
+    shelfHeight_ = std::max(shelfHeight_, h + kPadding);
+    out.x0 = static_cast<std::uint16_t>(px);
+    out.y0 = static_cast<std::uint16_t>(py);
+    out.x1 = static_cast<std::uint16_t>(px + w);
+    out.y1 = static_cast<std::uint16_t>(py + h);
+    out.xoff = static_cast<float>(x0);
+    out.yoff = static_cast<float>(y0);
+    out.xoff2 = static_cast<float>(x1);
+    out.yoff2 = static_cast<float>(y1);
+    if (dirtyEnd_ <= dirtyFirst_) {
+        dirtyFirst_ = py;
+        dirtyEnd_ = py + h;
+    } else {
+        dirtyFirst_ = std::min(dirtyFirst_, py);
+        dirtyEnd_ = std::max(dirtyEnd_, py + h);
+    }
+    ++version_;
+    return true;
 }
 
 bool FontAtlas::HasGlyph(char32_t cp) const {
-    const Face* face = FaceFor(FontStyle::regular);
-    const int slot = GlyphSlot(cp);
-    return face && slot >= 0 && face->glyphIndex[static_cast<std::size_t>(slot)] != 0;
+    if (faces_.empty()) return false;
+    for (int face : {0, fallbackRegular_})
+        if (face >= 0 && stbtt_FindGlyphIndex(&faces_[static_cast<std::size_t>(face)]->info, static_cast<int>(cp)) != 0) return true;
+    return false;
 }
 
 float FontAtlas::Ascent(float size, FontStyle style) const {
@@ -184,28 +198,31 @@ float FontAtlas::LineHeight(float size, FontStyle style) const {
 }
 
 float FontAtlas::Advance(char32_t previous, char32_t cp, float size, FontStyle style) const {
-    const Face* face = FaceFor(style);
-    if (!face) return 0.0f;
-    const auto slotOf = [&](char32_t c) {
-        int slot = GlyphSlot(c);
-        if (slot < 0 || face->glyphIndex[static_cast<std::size_t>(slot)] == 0) slot = GlyphSlot(kFallback);
-        return static_cast<std::size_t>(slot);
-    };
-    const std::size_t slot = slotOf(cp);
-    float units = face->advance[slot];
-    if (previous != 0) units += static_cast<float>(stbtt_GetGlyphKernAdvance(&face->info, face->glyphIndex[slotOf(previous)], face->glyphIndex[slot]));
-    return units * face->scalePerPixel * size;
+    if (faces_.empty()) return 0.0f;
+    const Resolved& r = Resolve(cp, style);
+    const Face& face = *faces_[static_cast<std::size_t>(r.face)];
+    float units = r.advance;
+    if (previous != 0) {
+        const Resolved& p = Resolve(previous, style);
+        if (p.face == r.face) units += static_cast<float>(stbtt_GetGlyphKernAdvance(&face.info, p.glyph, r.glyph));
+    }
+    return units * face.scalePerPixel * size;
 }
 
 bool FontAtlas::Glyph(char32_t cp, float size, FontStyle style, GlyphQuad& out) const {
-    const Face* face = FaceFor(style);
-    if (!face) return false;
-    int slot = GlyphSlot(cp);
-    if (slot < 0 || face->glyphIndex[static_cast<std::size_t>(slot)] == 0) slot = GlyphSlot(kFallback);
-    const Face::Bake& bake = face->BakeFor(size);
-    const stbtt_packedchar& pc = bake.chars[static_cast<std::size_t>(slot)];
-    if (pc.x1 <= pc.x0 || pc.y1 <= pc.y0) return false;
-    const float k = size / bake.size;
+    if (faces_.empty()) return false;
+    const Resolved& r = Resolve(cp, style);
+    std::size_t bake = bakeSizes_.size() - 1;
+    for (std::size_t i = 0; i < bakeSizes_.size(); ++i)
+        if (bakeSizes_[i] >= size * 0.95f) {
+            bake = i;
+            break;
+        }
+    // The cache entry is stable: unordered_map keeps its elements where they are as it grows.
+    Packed& pc = const_cast<Resolved&>(r).bakes[bake];
+    if (!pc.baked) Rasterise(r, bake, pc);
+    if (pc.blank) return false;
+    const float k = size / bakeSizes_[bake];
     const glm::vec2 texel = 1.0f / glm::vec2(size_);
     out.topLeft = glm::vec2(pc.xoff, pc.yoff) * k;
     out.bottomRight = glm::vec2(pc.xoff2, pc.yoff2) * k;
@@ -259,6 +276,18 @@ std::string FontAtlas::Wrap(std::string_view utf8, float size, float maxWidth, F
         lineStart = lineEnd + 1;
     }
     return out;
+}
+
+FittedText FontAtlas::Fit(std::string_view utf8, float size, glm::vec2 box, FontStyle style, float minScale) const {
+    FittedText fitted;
+    const float smallest = size * std::clamp(minScale, 0.05f, 1.0f);
+    for (float s = size;; s = std::max(s * 0.95f, smallest)) {
+        fitted.size = s;
+        fitted.text = MeasureWidth(utf8, s, style) > box.x ? Wrap(utf8, s, box.x, style) : std::string(utf8);
+        const int lines = 1 + static_cast<int>(std::count(fitted.text.begin(), fitted.text.end(), '\n'));
+        fitted.fits = MeasureWidth(fitted.text, s, style) <= box.x + 0.5f && lines * LineHeight(s, style) <= box.y + 0.5f;
+        if (fitted.fits || s <= smallest) return fitted;
+    }
 }
 
 }  // namespace orbit::gl

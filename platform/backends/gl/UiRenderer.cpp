@@ -118,6 +118,7 @@ bool UiRenderer::Init(std::string* error, const std::string& fontPath, const std
     glBindTexture(GL_TEXTURE_2D, fontTexture_);
     const glm::ivec2 fontSize = font_.Size();
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, fontSize.x, fontSize.y, 0, GL_RED, GL_UNSIGNED_BYTE, font_.Pixels().data());
+    font_.TakeDirtyRows();
     sprites_.dirty = true;
     UploadTextures();
     glBindTexture(GL_TEXTURE_2D, 0);
@@ -146,6 +147,13 @@ void UiRenderer::Shutdown() {
 }
 
 void UiRenderer::UploadTextures() {
+    // Glyphs rasterised since the last upload: only the rows they touched.
+    if (const glm::ivec2 rows = font_.TakeDirtyRows(); rows.y > rows.x) {
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glBindTexture(GL_TEXTURE_2D, fontTexture_);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, rows.x, font_.Size().x, rows.y - rows.x, GL_RED, GL_UNSIGNED_BYTE,
+                        font_.Pixels().data() + static_cast<std::size_t>(rows.x) * static_cast<std::size_t>(font_.Size().x));
+    }
     if (!sprites_.dirty) return;
     const glm::ivec2 size = sprites_.Size();
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);

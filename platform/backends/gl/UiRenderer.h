@@ -71,6 +71,9 @@ public:
     std::string WrapText(std::string_view utf8, float size, float maxWidth, FontStyle style = FontStyle::regular) const {
         return font_.Wrap(utf8, size, maxWidth, style);
     }
+    FittedText FitText(std::string_view utf8, float size, glm::vec2 box, FontStyle style = FontStyle::regular) const {
+        return font_.Fit(utf8, size, box, style);
+    }
 
     SpriteId FindSprite(std::string_view name) const { return sprites_.Find(name); }
     SpriteId RegisterSprite(std::string name, int resolution, const SpriteGenerator& generator) {
