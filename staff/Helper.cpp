@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/LevelManager.h"
+#include "economy/Upgrade.h"
 #include "guests/Job.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
@@ -85,6 +86,8 @@ void Helper::Start() {
       O2Job();
       break;
   }
+  // Pads restored in the same load may have started first; hired staff start from their own values.
+  if (!ready) Upgrade::ApplyRestoredPads(*this);
   if (ready) VFX(createVFX);
 }
 

@@ -1,0 +1,108 @@
+// An upgrade pad: faster cleaners, faster loaders, loaders that carry more, or the next stage of the level.
+#include "economy/Upgrade.h"
+
+#include "core/LevelManager.h"
+#include "platform/Math.h"
+#include "platform/Types.h"
+#include "platform/World.h"
+#include "player/CameraControl.h"
+#include "player/Player.h"
+#include "staff/Helper.h"
+#include "ui/UI_Manager.h"
+
+namespace orbit {
+
+void Upgrade::Describe(TypeBuilder<Upgrade>& t) {
+  t.Field("upgradeType", &Upgrade::upgradeType)
+      .Field("upgradeValue", &Upgrade::upgradeValue)
+      .Field("levelNumber", &Upgrade::levelNumber)
+      .Field("levelUpReward", &Upgrade::levelUpReward)
+      .Field("maxObjectToUnlock", &Upgrade::maxObjectToUnlock)
+      .Field("levelManager", &Upgrade::levelManager)
+      .Field("cameraControl", &Upgrade::cameraControl)
+      .Field("playerController", &Upgrade::playerController)
+      .Field("uI_Manager", &Upgrade::uI_Manager);
+}
+ORBIT_REGISTER(Upgrade);
+
+namespace {
+bool Ready(const LevelManager* lm) { return lm && lm->readyToStart; }
+
+// The level-up dialog's seam: it shows the stage and pays the reward on OK. Until the dialog is part of the HUD a
+// level pad bought in play changes pay, tips and the goal without announcing the stage.
+void OpenLevelUp(UI_Manager& /*ui*/, int /*levelNum*/, int /*moneyAmount*/) {}
+}  // namespace
+
+void Upgrade::Start() {
+  levelManager = LevelManager::instance;
+  uI_Manager = UI_Manager::instance;
+  if (LevelManager* lm = levelManager.Get()) cameraControl = lm->cameraControl;
+  playerController = world().FindObjectOfType<Player>();
+  UpgradeSomething();
+}
+
+void Upgrade::UpgradeSomething() {
+  LevelManager* lm = levelManager.Get();
+  if (!lm) return;
+  const bool ready = Ready(lm);
+  applied_ = true;
+  switch (upgradeType) {
+    case UpgradeType::cleanerSpeed:
+      for (const Ref<Helper>& r : lm->cleaners)
+        if (Helper* h = r.Get()) ApplyTo(*h, ready, true);
+      break;
+    case UpgradeType::loaderSpeed:
+    case UpgradeType::loaderCapacity:
+      for (const Ref<Helper>& r : lm->loaders)
+        if (Helper* h = r.Get()) ApplyTo(*h, ready, false);
+      break;
+    case UpgradeType::level: {
+      UI_Manager* ui = uI_Manager.Get();
+      if (ready && ui) OpenLevelUp(*ui, levelNumber, levelUpReward);
+      lm->addPrice += Math::RoundToInt(upgradeValue);
+      lm->addTips += Math::RoundToInt(upgradeValue * 0.125f);
+      lm->maxObjectToUnlock += maxObjectToUnlock;
+      if (ui) {
+        ui->UpdateProgressBar();
+        if (levelNumber == 3) ui->testEnd = true;
+      }
+      break;
+    }
+  }
+}
+
+void Upgrade::ApplyTo(Helper& h, bool ready, bool showFirst) {
+  switch (upgradeType) {
+    case UpgradeType::cleanerSpeed:
+    case UpgradeType::loaderSpeed:
+      h.npcSpeed += upgradeValue;
+      h.SetSpeed();
+      break;
+    case UpgradeType::loaderCapacity: h.botAmountToCarry += Math::RoundToInt(upgradeValue); break;
+    case UpgradeType::level: return;
+  }
+  if (ready) h.VFX(h.upgradeVFX);
+  if (!showFirst) return;
+  LevelManager* lm = levelManager.Get();
+  Helper* first = lm && !lm->cleaners.empty() ? lm->cleaners.front().Get() : nullptr;
+  if (first) StartCoroutine(AddAndRemoveFromCamera(&first->transform()));
+}
+
+void Upgrade::ApplyRestoredPads(Helper& h) {
+  const bool cleaner = h.helperType == Helper::HelperType::cleaner;
+  const bool loader = h.helperType == Helper::HelperType::loader;
+  if (!cleaner && !loader) return;
+  h.world().ForEach<Upgrade>([&](Upgrade& u) {
+    if (!u.applied_) return;
+    const bool forCleaners = u.upgradeType == UpgradeType::cleanerSpeed;
+    const bool forLoaders = u.upgradeType == UpgradeType::loaderSpeed || u.upgradeType == UpgradeType::loaderCapacity;
+    if ((cleaner && forCleaners) || (loader && forLoaders)) u.ApplyTo(h, false, forCleaners);
+  });
+}
+
+Coroutine Upgrade::AddAndRemoveFromCamera(Ref<Transform> trans) {
+  cameraControl = world().FindObjectOfType<CameraControl>();
+  return CameraControl::ShowToCamera(world(), cameraControl, trans, 2.0f, 0.1f);
+}
+
+}  // namespace orbit

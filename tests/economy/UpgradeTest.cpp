@@ -1,0 +1,121 @@
+// Upgrade pads: what each kind changes, rounding, effects and shows, and pads restored with staff in either order.
+#include <gtest/gtest.h>
+
+#include "economy/Upgrade.h"
+#include "staff/StaffScene.h"
+#include "ui/UI_Manager.h"
+
+namespace orbit::test {
+namespace {
+
+std::string PadJson(const std::string& name, const std::string& type, float value, bool active, int levelNumber = 0,
+                    int goal = 0) {
+  return R"({"name":")" + name + R"(","active":)" + (active ? "true" : "false") +
+         R"(,"behaviours":[{"type":"Upgrade","fields":{"upgradeType":")" + type +
+         R"(","upgradeValue":)" + std::to_string(value) + R"(,"levelNumber":)" + std::to_string(levelNumber) +
+         R"(,"levelUpReward":100,"maxObjectToUnlock":)" + std::to_string(goal) + "}}]}";
+}
+
+class UpgradeTest : public StaffWorld {
+protected:
+  // The staff scene with a HUD and the pads, placed before or after the staff in the scene's objects.
+  void LoadWithPads(StaffLevel l, const std::vector<std::string>& pads, bool padsFirst) {
+    std::string s = StaffLevelJson(l);
+    std::string padText = R"({"name":"HUD","behaviours":[{"type":"UI_Manager"}]})";
+    for (const std::string& p : pads) padText += "," + p;
+    if (padsFirst) {
+      const size_t at = s.find(R"("objects":[)") + 11;
+      s.insert(at, padText + ",");
+    } else {
+      s.insert(s.size() - 2, "," + padText);
+    }
+    Load(s);
+    Physics(6);
+  }
+  Upgrade& pad(const std::string& n) { return *Get<Upgrade>(n); }
+};
+
+TEST_F(UpgradeTest, PadsRestoredAtLoadReachTheRestoredStaffOnceWhicheverStartsFirst) {
+  for (bool padsFirst : {true, false}) {
+    Reset();
+    StaffLevel l;
+    l.staff = {{"C1", "cleaner", {0, 0, -10}, true, 1, 4}, {"C2", "cleaner", {2, 0, -10}, true, 1, 4},
+               {"L1", "loader", {10, 0, -10}, true, 2, 3}};
+    LoadWithPads(l,
+                 {PadJson("Fast", "cleanerSpeed", 1.5f, true), PadJson("Faster", "cleanerSpeed", 0.5f, true),
+                  PadJson("Big", "loaderCapacity", 2, true), PadJson("Quick", "loaderSpeed", 1, true)},
+                 padsFirst);
+    const char* order = padsFirst ? "pads first" : "staff first";
+    EXPECT_FALSE(lm().readyToStart);
+    for (const char* c : {"C1", "C2"}) {
+      EXPECT_FLOAT_EQ(helper(c).npcSpeed, 6.0f) << order << " " << c;
+      EXPECT_EQ(Find(std::string(c) + "/Up"), nullptr) << "no effect while loading, " << order;
+    }
+    EXPECT_EQ(helper("L1").botAmountToCarry, 4) << order;
+    EXPECT_FLOAT_EQ(helper("L1").npcSpeed, 4.0f) << order;
+    // The cleaner speed pads show the first cleaner even while the level loads.
+    CameraControl& cam = *Get<CameraControl>("Camera");
+    EXPECT_TRUE(cam.busy) << order;
+    ASSERT_EQ(cam.cameraTargets.size(), 1u) << order;
+    EXPECT_EQ(cam.cameraTargets[0].Get(), &Find("C1")->transform()) << order;
+    Seconds(2.1);
+    EXPECT_FALSE(cam.busy) << order;
+  }
+}
+
+TEST_F(UpgradeTest, PadsBoughtInPlayChangeTheRegisteredStaffWithAnEffectAndRoundCapacityHalvesToEven) {
+  for (auto [value, added] : {std::pair{2.5f, 2}, std::pair{3.5f, 4}}) {
+    Reset();
+    StaffLevel l;
+    l.staff = {{"L1", "loader", {10, 0, -10}, true, 1}, {"L2", "loader", {12, 0, -10}, true, 1},
+               {"C1", "cleaner", {0, 0, -10}}, {"C2", "cleaner", {2, 0, -10}, false}};
+    LoadWithPads(l, {PadJson("Big", "loaderCapacity", value, false), PadJson("Fast", "cleanerSpeed", 2, false)}, false);
+    ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
+    Find("Big")->SetActive(true);
+    Physics(1);
+    for (const char* n : {"L1", "L2"}) {
+      EXPECT_EQ(helper(n).botAmountToCarry, 1 + added) << value;
+      EXPECT_NE(Find(std::string(n) + "/Up"), nullptr) << value;
+    }
+    EXPECT_FALSE(Get<CameraControl>("Camera")->busy) << "loader pads show nothing";
+    Find("Fast")->SetActive(true);
+    Physics(1);
+    EXPECT_FLOAT_EQ(helper("C1").npcSpeed, 6.0f);
+    Seconds(2.5);
+    Find("C2")->SetActive(true);  // hired after the pad: its own start speed
+    Physics(1);
+    EXPECT_FLOAT_EQ(helper("C2").npcSpeed, 4.0f);
+  }
+}
+
+TEST_F(UpgradeTest, ACleanerSpeedPadWithNoCleanersChangesAndShowsNothing) {
+  StaffLevel l;
+  l.staff = {{"L1", "loader", {10, 0, -10}}};
+  LoadWithPads(l, {PadJson("Fast", "cleanerSpeed", 2, false)}, false);
+  ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
+  Find("Fast")->SetActive(true);
+  Physics(2);
+  EXPECT_FALSE(Get<CameraControl>("Camera")->busy);
+  EXPECT_FLOAT_EQ(helper("L1").npcSpeed, 4.0f);
+}
+
+TEST_F(UpgradeTest, LevelPadsRaisePayTipsAndGoalRoundingHalvesToEvenAndTheLastStageMarksTheEnd) {
+  struct Case {
+    float value;
+    int tips;
+    int stage;
+  };
+  for (const Case& c : {Case{20, 2, 1}, Case{12, 2, 2}, Case{4, 0, 3}}) {
+    Reset();
+    StaffLevel l;
+    LoadWithPads(l, {PadJson("Stage", "level", c.value, true, c.stage, 5)}, true);
+    EXPECT_FALSE(lm().readyToStart);
+    EXPECT_EQ(lm().addPrice, int(c.value)) << c.value;
+    EXPECT_EQ(lm().addTips, c.tips) << c.value;
+    EXPECT_EQ(lm().maxObjectToUnlock, 5) << c.value;
+    EXPECT_EQ(UI_Manager::instance->testEnd, c.stage == 3) << c.value;
+  }
+}
+
+}  // namespace
+}  // namespace orbit::test
