@@ -28,9 +28,6 @@ ORBIT_REGISTER(Upgrade);
 namespace {
 bool Ready(const LevelManager* lm) { return lm && lm->readyToStart; }
 
-// The level-up dialog's seam: it shows the stage and pays the reward on OK. Until the dialog is part of the HUD a
-// level pad bought in play changes pay, tips and the goal without announcing the stage.
-void OpenLevelUp(UI_Manager& /*ui*/, int /*levelNum*/, int /*moneyAmount*/) {}
 }  // namespace
 
 void Upgrade::Start() {
@@ -58,7 +55,7 @@ void Upgrade::UpgradeSomething() {
       break;
     case UpgradeType::level: {
       UI_Manager* ui = uI_Manager.Get();
-      if (ready && ui) OpenLevelUp(*ui, levelNumber, levelUpReward);
+      if (ready && ui) ui->LevelUp(levelNumber, levelUpReward);
       lm->addPrice += Math::RoundToInt(upgradeValue);
       lm->addTips += Math::RoundToInt(upgradeValue * 0.125f);
       lm->maxObjectToUnlock += maxObjectToUnlock;

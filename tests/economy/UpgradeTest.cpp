@@ -21,7 +21,9 @@ protected:
   // The staff scene with a HUD and the pads, placed before or after the staff in the scene's objects.
   void LoadWithPads(StaffLevel l, const std::vector<std::string>& pads, bool padsFirst) {
     std::string s = StaffLevelJson(l);
-    std::string padText = R"({"name":"HUD","behaviours":[{"type":"UI_Manager"}]})";
+    std::string padText =
+        R"({"name":"HUD","behaviours":[{"type":"UI_Manager","fields":{"levelUpUIHolder":"HUD/LevelUp",)"
+        R"("soonUIHolder":"HUD/Soon"}}],"children":[{"name":"LevelUp","active":false},{"name":"Soon","active":false}]})";
     for (const std::string& p : pads) padText += "," + p;
     if (padsFirst) {
       const size_t at = s.find(R"("objects":[)") + 11;
@@ -115,6 +117,24 @@ TEST_F(UpgradeTest, LevelPadsRaisePayTipsAndGoalRoundingHalvesToEvenAndTheLastSt
     EXPECT_EQ(lm().maxObjectToUnlock, 5) << c.value;
     EXPECT_EQ(UI_Manager::instance->testEnd, c.stage == 3) << c.value;
   }
+}
+
+TEST_F(UpgradeTest, TheLastLevelPadBoughtInPlayOpensTheLevelUpDialogAndItsOkTheComingSoonOneButRestoredOpensNone) {
+  StaffLevel l;
+  LoadWithPads(l, {PadJson("Restored", "level", 4, true, 2, 1), PadJson("Last", "level", 8, false, 3, 2)}, false);
+  EXPECT_FALSE(Find("HUD/LevelUp")->activeSelf());
+  ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
+  Find("Last")->SetActive(true);
+  Physics(1);
+  EXPECT_TRUE(Find("HUD/LevelUp")->activeSelf());
+  EXPECT_EQ(UI_Manager::instance->levelUpMoneyAmount, 100);
+  EXPECT_EQ(lm().addPrice, 12);
+  EXPECT_EQ(lm().addTips, 1);
+  EXPECT_EQ(lm().maxObjectToUnlock, 3);
+  EXPECT_FALSE(Find("HUD/Soon")->activeSelf());
+  UI_Manager::instance->LevelUp_Ok();
+  EXPECT_FALSE(Find("HUD/LevelUp")->activeSelf());
+  EXPECT_TRUE(Find("HUD/Soon")->activeSelf());
 }
 
 }  // namespace
