@@ -1,6 +1,8 @@
 // A bin that takes O2 packs one at a time from a player standing still in its volume.
 #include "player/Bin.h"
 
+#include <cmath>
+
 #include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "platform/Physics.h"
@@ -10,6 +12,14 @@
 #include "player/Projectile.h"
 
 namespace orbit {
+
+namespace {
+// Pacing counts physics steps (ceil(totalTime / dt) waits, then the hand-over): a float sum of dt drifts below
+// totalTime (15 x 0.02 = 0.29999998) and would cost an extra step.
+int StepsToWait(float totalTime, float dt) { return dt > 0 ? int(std::ceil(double(totalTime) / dt - 1e-4)) : 0; }
+int StepsWaited(float timer, float dt) { return dt > 0 ? int(std::lround(double(timer) / dt)) : 0; }
+}  // namespace
+
 
 void Bin::Describe(TypeBuilder<Bin>& t) {
   t.Field("timer", &Bin::timer)
@@ -36,7 +46,7 @@ void Bin::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag(tags::player)) return;
   Player* p = playerController.Get();
   if (!p || p->playerCurrentSpeed > 0.1f || p->o2Amount <= 0) return;
-  if (timer < totalTime) {
+  if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
     timer += world().DeltaTime();
     return;
   }

@@ -1,6 +1,8 @@
 // An O2 pick-up spot: hands packs one at a time to the player or a loader standing in its volume.
 #include "player/ItemGiver.h"
 
+#include <cmath>
+
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/Tags.h"
@@ -12,6 +14,14 @@
 #include "staff/Helper.h"
 
 namespace orbit {
+
+namespace {
+// Pacing counts physics steps (ceil(totalTime / dt) waits, then the hand-over): a float sum of dt drifts below
+// totalTime (15 x 0.02 = 0.29999998) and would cost an extra step.
+int StepsToWait(float totalTime, float dt) { return dt > 0 ? int(std::ceil(double(totalTime) / dt - 1e-4)) : 0; }
+int StepsWaited(float timer, float dt) { return dt > 0 ? int(std::lround(double(timer) / dt)) : 0; }
+}  // namespace
+
 
 void ItemGiver::Describe(TypeBuilder<ItemGiver>& t) {
   t.Field("itemType", &ItemGiver::itemType)
@@ -53,7 +63,7 @@ void ItemGiver::OnTriggerStay(Collider& other) {
     Player* p = playerController.Get();
     if (!p || p->playerCurrentSpeed > 0.1f || itemType != ItemType::o2 || p->o2Amount >= p->playerAmountToCarry)
       return;
-    if (timer < totalTime) {
+    if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
       timer += world().DeltaTime();
       return;
     }
@@ -64,7 +74,7 @@ void ItemGiver::OnTriggerStay(Collider& other) {
   } else if (tag == tags::helper) {
     Helper* h = myHelper.Get();
     if (itemType != ItemType::o2 || !h || h->o2Amount >= h->botAmountToCarry) return;
-    if (timer < totalTime) {
+    if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
       timer += world().DeltaTime();
       return;
     }

@@ -53,6 +53,12 @@ TEST_F(ItemGiverBinTest, AStillPlayerGetsAPackEveryCeilPlusOneStepsUntilFull) {
   EXPECT_EQ(Packs(), "111000");
 }
 
+// 0.3 s at 0.02 s is 16 steps: the float timer sums 15 steps to 0.29999998, which cost a 17th step.
+TEST_F(ItemGiverBinTest, PacingCountsStepsWhereTheFloatSumFallsShort) {
+  LoadSpot("[5,0,5]", 0.3f);
+  EXPECT_EQ(ChangesOver(50), (std::vector<int>{16, 32, 48}));
+}
+
 TEST_F(ItemGiverBinTest, EachHandOverFliesAPackFromTheRootToThePlayer) {
   LoadSpot("[5,0,5]", 0);
   Physics(1);
