@@ -169,6 +169,40 @@ TEST_F(HelperTest, ALoaderFinishingAJobLeavesTheCarryingPlayerElsewhereAlone) {
   EXPECT_EQ(player().o2Amount, 2);
 }
 
+TEST_F(HelperTest, ThePlayerFinishingAJobTheLoaderTookInTheVolumeBothHandOverAPack) {
+  StaffLevel l;
+  l.guests.o2 = true;
+  l.staff = {{"L1", "loader", {6, 0, -9}, true, 1, 0.01f}};  // too slow to reach the job
+  LoadStaff(l);
+  Helper& h = helper("L1");
+  h.StartCoroutine(h.ShowO2(0, 1, true, 0));
+  Physics(2);
+  Job& j = job("O2Bay/O2Pod");
+  j.StartJob();
+  ASSERT_EQ(j.myHelper.Get(), &h);
+  player().o2Amount = 2;
+  PutPlayerAt("O2Bay/O2Pod/Job");
+  ASSERT_TRUE(Until([&] { return j.TimeIsUp(); }, 5));
+  EXPECT_EQ(player().o2Amount, 1);
+  EXPECT_EQ(h.o2Amount, 0);
+}
+
+TEST_F(HelperTest, AReceptionistAtItsDeskWorksTheCheckInAndStaysAssigned) {
+  StaffLevel l;
+  l.staff = {{"R1", "receptionist", {0, 0, -1.5f}}};
+  LoadStaff(l);
+  Helper& r = helper("R1");
+  EXPECT_EQ(r.behaviour, HB::wait);
+  EXPECT_TRUE(lm().cleaners.empty());
+  EXPECT_TRUE(lm().loaders.empty());
+  job("Desk1").myHelper = &r;
+  Client& g = SpawnOne();
+  ASSERT_TRUE(Until([&] { return g.roomKeysAmount == 1; }, 20));
+  EXPECT_EQ(job("Desk1").myHelper.Get(), &r);
+  EXPECT_FALSE(animOf("R1").GetBool("work"));
+  EXPECT_LT(glm::distance(Find("R1")->transform().position(), Vec3(0, 0, -1.5f)), 0.05f);
+}
+
 TEST_F(HelperTest, AWalkerWithinItsStopDistanceStandsAndOneFartherWalksAtItsSpeed) {
   // The cleaner's stop distance is 0.7.
   for (auto [gap, walks] : {std::pair{0.6f, false}, std::pair{0.9f, true}}) {
