@@ -27,11 +27,13 @@ bench: deps build
 	./$(BUILD)/orbit-bench
 	./$(BUILD)/orbit-bench-render
 
-# LP_NUM_THREADS=0: Mesa's software rasteriser threads can crash LeakSanitizer's exit-time tracer.
+# Tests that open a window or GL context run without LeakSanitizer: the GL driver libraries it loads at run time
+# carry thread-local blocks that crash its exit-time scan ("Tracer caught signal 11"). ASan and UBSan still check them.
 sanitize: deps
 	cmake -S . -B $(BUILD)-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORBIT_SANITIZE=ON -DORBIT_BENCH=OFF
 	cmake --build $(BUILD)-asan -j $(JOBS)
-	LP_NUM_THREADS=0 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS)
+	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE backend
+	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -L backend
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan
