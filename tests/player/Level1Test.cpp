@@ -1,10 +1,15 @@
-// The first level as shipped: walking with the stick, filling the stack at the O2 spot, emptying it in the bin.
+// The first level as shipped: walking with the stick, filling the stack at the O2 spot, emptying it in the bin, and its staff places.
 #include <gtest/gtest.h>
 
 #include "PlayerScene.h"
+#include "core/DataToSave.h"
+#include "core/LevelManager.h"
+#include "economy/ObjectsToCreate.h"
+#include "economy/Upgrade.h"
 #include "platform/Camera.h"
 #include "player/Bin.h"
 #include "player/ItemGiver.h"
+#include "staff/Helper.h"
 
 namespace orbit::test {
 namespace {
@@ -60,6 +65,46 @@ TEST_F(Level1Test, StandingOnTheO2SpotFillsTheStackAndTheBinEmptiesIt) {
   p.MyTransform().SetPosition(bin->transform().TransformPoint(volume->center) - Vec3(0, 1, 0));
   RunFor(3);
   EXPECT_EQ(p.o2Amount, 0);
+}
+
+TEST_F(Level1Test, StaffPlacesComeAfterTheSixSavedPlacesAndEachHiresItsInactiveMember) {
+  // Saved entries belong to places by index: the first six must never move.
+  const char* order[] = {"Place_ReceptionDesk1", "Place_Room1",          "Place_Room2",   "Place_O2Bay",
+                         "Place_ReceptionDesk2", "Place_ReceptionDesk3", "Place_Receptionist1", "Place_Cleaner1",
+                         "Place_Loader1",        "Place_CleanerSpeed1"};
+  LevelManager& lm = *world().FindObjectOfType<LevelManager>();
+  ASSERT_EQ(lm.allObjectsToSave.size(), std::size(order));
+  for (size_t i = 0; i < std::size(order); ++i)
+    EXPECT_EQ(lm.allObjectsToSave[i]->gameObject().name, order[i]) << i;
+
+  struct Hire {
+    const char* place;
+    const char* member;
+    int type;  // a Helper::HelperType, or -1 for an upgrade pad
+  };
+  const Hire hires[] = {{"Places/Place_Receptionist1", "Hotel/Receptionist1", int(Helper::HelperType::receptionist)},
+                        {"Places/Place_Cleaner1", "Hotel/Cleaner1", int(Helper::HelperType::cleaner)},
+                        {"Places/Place_Loader1", "Hotel/Loader1", int(Helper::HelperType::loader)},
+                        {"Places/Place_CleanerSpeed1", "Hotel/CleanerSpeed1", -1}};
+  for (const Hire& h : hires) {
+    Object* member = Find(h.member);
+    ASSERT_NE(member, nullptr) << h.member;
+    EXPECT_FALSE(member->activeSelf()) << h.member;
+    EXPECT_FALSE(Find(h.place)->activeSelf()) << h.place;
+    EXPECT_EQ(Find(h.place)->GetComponent<ObjectsToCreate>()->targetObjectPrefab.Get(), member) << h.place;
+    if (h.type < 0) {
+      EXPECT_NE(member->GetComponent<Upgrade>(), nullptr) << h.member;
+    } else {
+      Helper* helper = member->GetComponent<Helper>();
+      ASSERT_NE(helper, nullptr) << h.member;
+      EXPECT_EQ(int(helper->helperType), h.type) << h.member;
+      EXPECT_TRUE(member->CompareTag("Helper")) << h.member;
+    }
+  }
+  // The receptionist stands in desk 1's job, where the desk counts staff.
+  EXPECT_LT(glm::distance(Find("Hotel/Receptionist1")->transform().position(),
+                          Find("Guests/Desk1/Job")->transform().position()),
+            0.3f);
 }
 
 }  // namespace
