@@ -10,29 +10,16 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/ScratchDir.h"
 
 namespace orbit::test {
 namespace {
 
 using nlohmann::json;
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orbit-autoplay-XXXXXX").string();
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    path = ::mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& n) const { return path + "/" + n; }
-};
 
 int RunGame(const std::string& args, std::string* output = nullptr) {
-  TempDir out;
+  ScratchDir out;
   std::string cmd = std::string("'") + ORBIT_BINARY + "' " + args + " >'" + (out / "out") + "' 2>&1";
   int status = std::system(cmd.c_str());
   if (output) {
@@ -52,9 +39,9 @@ std::vector<json> Lines(const std::string& file) {
 }
 
 TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
-  TempDir data, out;
+  ScratchDir data, out;
   std::ofstream(data / "PlayerData.json") << R"({"coins":45,"playedGamesCount":0,"openedLevels":1})";
-  const std::string common = "--headless --autoplay --data-dir '" + data.path + "' ";
+  const std::string common = "--headless --autoplay --data-dir '" + data.path() + "' ";
   ASSERT_EQ(RunGame(common + "--run-for 150 --report '" + (out / "a.jsonl") + "'"), 0);
   std::vector<json> a = Lines(out / "a.jsonl");
   ASSERT_EQ(a.size(), 3u);  // 60, 120 and the last half minute
@@ -81,9 +68,9 @@ TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
 }
 
 TEST(AutoplayBinary, AReportThatCannotBeWrittenStopsTheRunWithAMessage) {
-  TempDir data;
+  ScratchDir data;
   std::string output;
-  EXPECT_EQ(RunGame("--headless --autoplay --run-for 1 --data-dir '" + data.path + "' --report '" + data.path +
+  EXPECT_EQ(RunGame("--headless --autoplay --run-for 1 --data-dir '" + data.path() + "' --report '" + data.path() +
                     "/no/such/dir/r.jsonl'",
                 &output),
             1);

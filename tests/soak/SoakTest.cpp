@@ -10,6 +10,7 @@
 #include "app/Observer.h"
 #include "app/Report.h"
 #include "app/Session.h"
+#include "support/ScratchDir.h"
 
 namespace orbit::test {
 namespace {
@@ -26,26 +27,13 @@ double SoakSeconds() {
   return kDefaultSeconds;
 }
 
-struct TempDir {
-  std::string path;
-  TempDir() {
-    std::string t = (std::filesystem::temp_directory_path() / "orbit-soak-XXXXXX").string();
-    std::vector<char> buf(t.begin(), t.end());
-    buf.push_back(0);
-    path = ::mkdtemp(buf.data());
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
 
 TEST(Soak, TheBotPlaysTheFirstLevelAndTheHotelKeepsItsRules) {
-  TempDir data;
+  ScratchDir data;
   AppOptions o;
   o.headless = true;
   o.autoplay = true;
-  o.dataDir = data.path;
+  o.dataDir = data.path();
   o.seed = 7;
   const double seconds = SoakSeconds();
   Session session(o);
