@@ -56,11 +56,11 @@ SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : rende
   worldCanvases_.reserve(64);
 }
 
-gl::Camera SceneRenderer::CameraOf(const Camera& camera) {
+gl::Camera SceneRenderer::CameraOf(const Camera& camera, float aspect) {
   gl::Camera c;
   c.position = camera.transform().position();
   c.rotation = camera.transform().rotation();
-  c.fovYDegrees = camera.fieldOfView;
+  c.fovYDegrees = camera.VerticalFov(aspect);
   c.nearPlane = camera.nearClip;
   c.farPlane = camera.farClip;
   return c;
@@ -76,9 +76,9 @@ void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   time_ = float(world.time().unscaledTime);
   Camera* cam = Camera::Main(world);
   hasCamera_ = cam != nullptr;
-  camera_ = cam ? CameraOf(*cam) : gl::Camera{};
-  // Rows of the clip transform give the view volume's planes (Gribb and Hartmann).
   const float aspect = viewport.y > 0 ? float(viewport.x) / float(viewport.y) : 1.0f;
+  camera_ = cam ? CameraOf(*cam, aspect) : gl::Camera{};
+  // Rows of the clip transform give the view volume's planes (Gribb and Hartmann).
   const glm::mat4 clip = glm::transpose(gl::Renderer::ProjectionMatrix(camera_, aspect) * gl::Renderer::ViewMatrix(camera_));
   for (int i = 0; i < 3; ++i) {
     frustum_[2 * i] = clip[3] + clip[i];

@@ -58,8 +58,8 @@ public:
   bool hasCamera() const { return hasCamera_; }
   const SceneFrameStats& stats() const { return stats_; }
 
-  // The renderer's camera for a scene camera, looking as its transform does.
-  static gl::Camera CameraOf(const Camera& camera);
+  // The renderer's camera for a scene camera, looking as its transform does, for a picture of this width ÷ height.
+  static gl::Camera CameraOf(const Camera& camera, float aspect);
 
 private:
   struct CanvasEntry {
