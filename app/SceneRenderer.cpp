@@ -217,6 +217,13 @@ void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, gl
         g.fillMethod = ToGl(img->fillMethod);
         g.fillAmount = img->fillAmount();
         g.flipX = img->fillMethod == FillMethod::radial360 && !img->fillClockwise;
+        // A rounded bar cut at a small fill leaves a sliver; it grows as a whole pill from its round end instead.
+        const float round = std::min(g.cornerRadius * 2.0f, size.x);
+        if (g.fillMethod == gl::FillMethod::horizontal && g.sprite == gl::kNoSprite && round > 0 && g.fillAmount > 0 &&
+            g.fillAmount < 1) {
+          g.size.x = std::max(size.x * g.fillAmount, round);
+          g.fillMethod = gl::FillMethod::none;
+        }
         ui_.DrawImage(g);
       } else if (type == typeid(UiText)) {
         DrawText(*static_cast<const UiText*>(b), topLeft, size, scale);

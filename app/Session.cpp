@@ -11,6 +11,7 @@
 #include "platform/Files.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Screen.h"
 #include "platform/Ui.h"
 
 namespace orbit {
@@ -31,6 +32,13 @@ Session::Session(const AppOptions& options)
     : screenSize(float(std::max(options.windowWidth, 1)), float(std::max(options.windowHeight, 1))),
       options_(options) {
   if (!options_.inputFile.empty()) script_ = InputScript::Load(options_.inputFile);
+  if (const char* insets = std::getenv("ORBIT_SAFE_INSETS")) {
+    glm::vec4 v{0, 0, 0, 0};
+    if (std::sscanf(insets, "%f,%f,%f,%f", &v.x, &v.y, &v.z, &v.w) == 4 && v.x >= 0 && v.y >= 0 && v.z >= 0 && v.w >= 0)
+      safeInsets = v;
+    else
+      Log::Info("ORBIT_SAFE_INSETS=\"{}\" ignored: four margins \"left,top,right,bottom\" in window units expected", insets);
+  }
   std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
   if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
   // Two runs on one directory would overwrite each other's saves; the second one stops here.
@@ -71,6 +79,8 @@ Session::Session(const AppOptions& options)
 Session::~Session() = default;
 
 void Session::Frame(double dt) {
+  // Scripted clicks below hit-test the layout of this screen.
+  world_->Service<Screen>().SetSafeInsets(screenSize, safeInsets.x, safeInsets.y, safeInsets.z, safeInsets.w);
   const double t = world_->time().time;
   if (script_)
     for (const auto& actions = script_->actions(); nextAction_ < actions.size() && actions[nextAction_].at <= t + 1e-7;) {

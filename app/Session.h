@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec4.hpp>
 
 #include "app/Autoplay.h"
 #include "app/InputScript.h"
@@ -45,6 +46,9 @@ public:
   void PressBack() { backPending_ = true; }
   // The screen the interface is laid out on: the window, or the virtual screen of a headless run (--window).
   glm::vec2 screenSize;
+  // Notch and rounded-corner margins in window units (left, top, right, bottom). SDL2 reports none, so they come
+  // from ORBIT_SAFE_INSETS="l,t,r,b" where a platform needs them (and to try a phone's layout on a desktop).
+  glm::vec4 safeInsets{0, 0, 0, 0};
   // A press and release at the centre of the interface object, through the hit test a finger uses. Returns
   // whether its button took the click; the log line says why not (missing, hidden, covered, no button).
   bool ClickAt(const std::string& path);

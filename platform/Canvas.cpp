@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Screen.h"
 #include "platform/Types.h"
+#include "platform/World.h"
 
 namespace orbit {
 
@@ -20,6 +22,8 @@ float Canvas::ScaleFor(Vec2 screenSize) const {
       const float m = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
       return std::exp2(std::log2(sx) * (1 - m) + std::log2(sy) * m);
     }
+    case CanvasScreenMatch::shortSide:
+      return std::min(screenSize.x, screenSize.y) / std::min(referenceResolution.x, referenceResolution.y);
   }
   return 1;
 }
@@ -27,6 +31,13 @@ float Canvas::ScaleFor(Vec2 screenSize) const {
 Vec2 Canvas::SizeFor(Vec2 screenSize) const {
   if (worldSpace()) return referenceResolution;
   return screenSize / ScaleFor(screenSize);
+}
+
+Rect Canvas::SafeRect(Vec2 canvasSize) const {
+  const Screen* screen = worldSpace() ? nullptr : world().FindService<Screen>();
+  if (!screen) return Rect{{0, 0}, canvasSize};
+  const glm::vec4 i = screen->safeInsets;
+  return Rect{canvasSize * Vec2(i.x, i.y), canvasSize * Vec2(std::max(0.0f, 1 - i.x - i.z), std::max(0.0f, 1 - i.y - i.w))};
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {

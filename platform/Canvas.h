@@ -9,10 +9,11 @@ namespace orbit {
 enum class CanvasRenderMode { screenSpace, worldSpace };
 // How reference pixels map to the screen: expand keeps the whole reference rectangle visible (portrait layouts on a
 // landscape window and the other way round), shrink fills the screen with it, matchWidthOrHeight blends the two
-// axes' factors in log space by matchWidthOrHeight (0 width, 1 height).
-enum class CanvasScreenMatch { expand, shrink, matchWidthOrHeight };
+// axes' factors in log space by matchWidthOrHeight (0 width, 1 height), shortSide maps the reference's short side onto
+// the screen's short side, so a widget has the same share of a phone's width upright as of its height sideways.
+enum class CanvasScreenMatch { expand, shrink, matchWidthOrHeight, shortSide };
 ORBIT_ENUM_NAMES(CanvasRenderMode, "screenSpace", "worldSpace");
-ORBIT_ENUM_NAMES(CanvasScreenMatch, "expand", "shrink", "matchWidthOrHeight");
+ORBIT_ENUM_NAMES(CanvasScreenMatch, "expand", "shrink", "matchWidthOrHeight", "shortSide");
 
 // Widgets are the objects below the canvas (down to the next canvas); later ones in the hierarchy draw on top.
 class Canvas : public Behaviour {
@@ -31,6 +32,9 @@ public:
   // The canvas rectangle's size in canvas pixels.
   Vec2 SizeFor(Vec2 screenSize) const;
   Vec2 ScreenToCanvas(Vec2 screenPoint, Vec2 screenSize) const { return screenPoint / ScaleFor(screenSize); }
+  // The part of a canvas of this size that the screen's safe area covers (the whole canvas in world space or
+  // without a Screen).
+  Rect SafeRect(Vec2 canvasSize) const;
   bool worldSpace() const { return renderMode == CanvasRenderMode::worldSpace; }
 };
 

@@ -14,22 +14,59 @@ Canvas* Ui::CanvasOf(const Object& o) {
   return nullptr;
 }
 
-static Rect RectWithin(const Object& o, Vec2 canvasSize, Vec2* scale) {
+static Rect RectWithin(const Object& o, const Ui::Frame& frame, Vec2* scale) {
   const Transform* parent = o.transform().parent();
   if (o.GetComponent<Canvas>() || !parent) {
     *scale = Vec2(1, 1);
-    return Rect{{0, 0}, canvasSize};
+    return Rect{{0, 0}, frame.canvasSize};
   }
   Vec2 parentScale;
-  Rect p = RectWithin(parent->gameObject(), canvasSize, &parentScale);
+  Rect p = RectWithin(parent->gameObject(), frame, &parentScale);
   *scale = parentScale;
-  if (auto* r = o.GetComponent<UiRect>(); r && r->enabled()) return r->Resolve(p, parentScale, scale);
+  if (auto* r = o.GetComponent<UiRect>(); r && r->enabled()) return Ui::Place(*r, p, parentScale, frame, scale);
   return p;
 }
 
 Rect Ui::RectOf(const Object& o, Vec2 canvasSize) {
+  const Canvas* canvas = CanvasOf(o);
+  const Frame frame{canvas ? canvas->SafeRect(canvasSize) : Rect{{0, 0}, canvasSize}, canvasSize};
   Vec2 scale;
-  return RectWithin(o, canvasSize, &scale);
+  return RectWithin(o, frame, &scale);
+}
+
+namespace {
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.position.x < b.Max().x && b.position.x < a.Max().x && a.position.y < b.Max().y && b.position.y < a.Max().y;
+}
+// Rectangles that avoid each other would resolve each other without end; a short chain is all a layout needs.
+int avoidDepth = 0;
+}  // namespace
+
+Rect Ui::Place(const UiRect& rect, const Rect& parent, Vec2 parentScale, const Frame& frame, Vec2* scale) {
+  const Rect& bounds = rect.safeArea ? frame.safe : parent;
+  Rect r = rect.Resolve(bounds, parentScale, scale);
+  if (rect.avoid.empty() || avoidDepth > 3) return r;
+  ++avoidDepth;
+  const float gap = rect.avoidSpacing * (scale ? scale->x : parentScale.x);
+  for (const Ref<Object>& other : rect.avoid) {
+    const Object* o = other.Get();
+    if (!o || !o->activeInHierarchy()) continue;
+    Vec2 s;
+    Rect a = RectWithin(*o, frame, &s);
+    a.position -= Vec2(gap);
+    a.size += Vec2(2 * gap);
+    if (!Overlap(r, a)) continue;
+    // Sideways to the nearer free side first, which keeps a centred bar as near the centre as it can be.
+    const float x = r.Center().x <= a.Center().x ? a.position.x - r.size.x : a.Max().x;
+    if (x >= bounds.position.x - 0.5f && x + r.size.x <= bounds.Max().x + 0.5f) {
+      r.position.x = x;
+    } else {
+      r.position.y = a.Max().y;
+      r.position.x = std::clamp(r.position.x, bounds.position.x, std::max(bounds.position.x, bounds.Max().x - r.size.x));
+    }
+  }
+  --avoidDepth;
+  return r;
 }
 
 static bool TakesTouches(const Object& o) {

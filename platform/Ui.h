@@ -28,8 +28,9 @@ public:
   // children, earlier siblings first); nested canvases are left to their own walk.
   template <class F>
   static void Visit(Canvas& canvas, Vec2 canvasSize, F&& f) {
+    const Frame frame{canvas.SafeRect(canvasSize), canvasSize};
     Rect r{{0, 0}, canvasSize};
-    for (Transform* c : canvas.transform().children()) VisitObject(c->gameObject(), r, Vec2(1, 1), f);
+    for (Transform* c : canvas.transform().children()) VisitObject(c->gameObject(), r, Vec2(1, 1), frame, f);
   }
 
   // Topmost touch target of one canvas at a point in its pixels. Buttons always take touches, images and texts
@@ -41,15 +42,23 @@ public:
   static bool Click(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize);
   static bool ClickScreen(World& world, Vec2 screenPoint, Vec2 screenSize);
 
+  // What a rectangle is laid out in besides its parent: the canvas's safe area and size.
+  struct Frame {
+    Rect safe;
+    Vec2 canvasSize;
+  };
+  // One rectangle with every layout rule applied: its parent (or the safe area), its fitted size, what it avoids.
+  static Rect Place(const UiRect& rect, const Rect& parent, Vec2 parentScale, const Frame& frame, Vec2* scale);
+
 private:
   template <class F>
-  static void VisitObject(Object& o, const Rect& parent, Vec2 parentScale, F& f) {
+  static void VisitObject(Object& o, const Rect& parent, Vec2 parentScale, const Frame& frame, F& f) {
     if (!o.activeInHierarchy() || o.GetComponent<Canvas>()) return;
     Rect r = parent;
     Vec2 scale = parentScale;
-    if (auto* rect = o.GetComponent<UiRect>(); rect && rect->enabled()) r = rect->Resolve(parent, parentScale, &scale);
+    if (auto* rect = o.GetComponent<UiRect>(); rect && rect->enabled()) r = Place(*rect, parent, parentScale, frame, &scale);
     f(o, r);
-    for (Transform* c : o.transform().children()) VisitObject(c->gameObject(), r, scale, f);
+    for (Transform* c : o.transform().children()) VisitObject(c->gameObject(), r, scale, frame, f);
   }
 };
 

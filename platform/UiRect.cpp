@@ -1,7 +1,11 @@
 // Widget rectangles: resolving anchor, pivot and size against the parent rectangle.
 #include "platform/UiRect.h"
 
+#include <algorithm>
+
+#include "platform/FontMetrics.h"
 #include "platform/Types.h"
+#include "platform/UiText.h"
 
 namespace orbit {
 
@@ -18,9 +22,16 @@ Rect UiRect::Resolve(const Rect& parent, Vec2 parentScale, Vec2* scale) const {
     return r;
   }
   const Vec2 pivotPoint = parent.position + anchor * parent.size + anchoredPosition * parentScale;
-  r.size = size * k;
+  r.size = FittedSize() * k;
   r.position = pivotPoint - pivot * r.size;
   return r;
+}
+
+Vec2 UiRect::FittedSize() const {
+  const UiText* text = fitText.Get();
+  if (!text || text->text.empty()) return size;
+  const float w = FontMetrics::Default().Width(text->text, text->fontSize, text->bold) + fitPadding;
+  return Vec2(std::max(size.x, w), size.y);
 }
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {
@@ -28,7 +39,12 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
       .Field("pivot", &UiRect::pivot)
       .Field("anchoredPosition", &UiRect::anchoredPosition)
       .Field("size", &UiRect::size)
-      .Field("stretch", &UiRect::stretch);
+      .Field("stretch", &UiRect::stretch)
+      .Field("safeArea", &UiRect::safeArea)
+      .Field("fitText", &UiRect::fitText)
+      .Field("fitPadding", &UiRect::fitPadding)
+      .Field("avoid", &UiRect::avoid)
+      .Field("avoidSpacing", &UiRect::avoidSpacing);
 }
 ORBIT_REGISTER(UiRect);
 

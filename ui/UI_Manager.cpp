@@ -9,6 +9,7 @@
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
+#include "economy/Upgrade.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Localization.h"
@@ -67,6 +68,7 @@ void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
       .Field("levelManager", &UI_Manager::levelManager)
       .Field("rightSide", &UI_Manager::rightSide)
       .Field("progressBar", &UI_Manager::progressBar)
+      .Field("stageText", &UI_Manager::stageText)
       .Computed("coinsNotShown", [](const UI_Manager& m) { return Json(m.coinsNotShown_); })
       .Method("UpdateProgressBar", &UI_Manager::UpdateProgressBar)
       .Method("ShowRateUI", &UI_Manager::ShowRateUI)
@@ -127,8 +129,32 @@ void UI_Manager::Update() {
   UiText* text = moneyCountText.Get();
   if (!text) return;
   char buf[16];
-  auto res = std::to_chars(buf, buf + sizeof buf, ShownCoins());
-  text->SetText(std::string_view(buf, size_t(res.ptr - buf)));
+  text->SetText(CoinText(ShownCoins(), buf));
+}
+
+std::string_view UI_Manager::CoinText(int coins, char* buf) {
+  char* p = buf;
+  int64_t v = coins;
+  if (v < 0) *p++ = '-', v = -v;
+  if (v < 10000) return std::string_view(buf, size_t(std::to_chars(p, buf + 16, v).ptr - buf));
+  const char* suffix = v < 1000000 ? "K" : v < 1000000000 ? "M" : "B";
+  const int64_t unit = v < 1000000 ? 1000 : v < 1000000000 ? 1000000 : 1000000000;
+  const int64_t tenths = v / (unit / 10);
+  p = std::to_chars(p, buf + 16, tenths / 10).ptr;
+  if (tenths % 10 != 0) {
+    *p++ = '.';
+    *p++ = char('0' + tenths % 10);
+  }
+  *p++ = *suffix;
+  return std::string_view(buf, size_t(p - buf));
+}
+
+int UI_Manager::Stage() const {
+  int reached = 0;
+  world().ForEach<Upgrade>([&](Upgrade& u) {
+    if (u.isActiveAndEnabled() && u.upgradeType == Upgrade::UpgradeType::level) reached = std::max(reached, u.levelNumber);
+  });
+  return reached + 1;
 }
 
 Coroutine UI_Manager::LerpCoins(int currentAmount, int amountToAdd, float duration) {
@@ -172,6 +198,12 @@ void UI_Manager::UpdateProgressBar() {
     *p++ = '/';
     p = std::to_chars(p, buf + sizeof buf, maximum).ptr;
     text->SetText(std::string_view(buf, size_t(p - buf)));
+  }
+  if (UiText* text = stageText.Get()) {
+    Localization& loc = world().Service<Localization>();
+    loc.EnsureStarted();
+    const std::string word = loc.Text("le").value_or("Level");
+    text->SetText(word + " " + std::to_string(Stage()));
   }
   // With no places to unlock the ratio is not finite: the bar shows full once anything counts, else empty.
   if (!std::isfinite(fillAmount)) fillAmount = unlocked > 0 ? 1.0f : 0.0f;

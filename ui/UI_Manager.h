@@ -87,6 +87,7 @@ private:
 public:
   Ref<Object> rightSide;    ///< Hidden in creative mode.
   Ref<Object> progressBar;  ///< Hidden in creative mode.
+  Ref<UiText> stageText;    ///< Label of the progress bar: the stage the level is at ("Level 2").
 
   void Awake() override;
   void Start() override;
@@ -117,6 +118,12 @@ public:
 
   // The number the coin text shows: the balance less what running count-ups have not shown yet.
   int ShownCoins() const;
+  // A balance as the coin text writes it: whole up to 9999, then in thousands, millions or billions with one
+  // decimal cut off, not rounded, so the text never shows more than there is (12345 is 12.3K, 12000 is 12K).
+  // Writes into buf (at least 16 chars) and returns the text.
+  static std::string_view CoinText(int coins, char* buf);
+  // The stage the level is at: 1, plus the highest stage of the level pads built.
+  int Stage() const;
   // Coins credited by running count-ups that the coin text does not show yet.
   int64_t coinsNotShown() const { return coinsNotShown_; }
 

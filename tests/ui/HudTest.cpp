@@ -136,11 +136,15 @@ TEST_F(HudTest, ACountUpOutlivingTheHudLeavesTheBalanceWhole) {
   EXPECT_EQ(gc().coins, 160);
 }
 
-TEST_F(HudTest, TheCoinTextIsThePlainBalanceEveryFrame) {
-  for (int coins : {0, 7, 1234, 1000000}) {
+TEST_F(HudTest, TheCoinTextIsTheBalanceEveryFrameAbbreviatedFromFiveDigitsOnWithoutRoundingUp) {
+  const std::pair<int, const char*> cases[] = {
+      {0, "0"}, {7, "7"}, {1234, "1234"}, {9999, "9999"}, {10000, "10K"}, {12345, "12.3K"}, {12399, "12.3K"},
+      {999999, "999.9K"}, {1000000, "1M"}, {1234567, "1.2M"}, {999999999, "999.9M"}, {2147483647, "2.1B"},
+      {-15, "-15"}, {-12345, "-12.3K"}, {-2147483647 - 1, "-2.1B"}};
+  for (auto [coins, text] : cases) {
     gc().coins = coins;
     Step();
-    EXPECT_EQ(Text("Hud/Right/Coins"), std::to_string(coins));
+    EXPECT_EQ(Text("Hud/Right/Coins"), text) << coins;
   }
 }
 
