@@ -9,10 +9,12 @@
 #include <stdexcept>
 
 #include "platform/Files.h"
+#include "platform/GameConfig.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
 #include "platform/Screen.h"
 #include "platform/Ui.h"
+#include "platform/UrlOpener.h"
 
 namespace orbit {
 
@@ -52,6 +54,8 @@ Session::Session(const AppOptions& options)
   wo.dataDir = dataDir;
   if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
   world_ = std::make_unique<World>(wo);
+  // Only a run with a desktop hands links to its handler; a headless one lists them in the log and the dump.
+  world_->Service<UrlOpener>().mode = options_.headless ? UrlOpener::Mode::record : UrlOpener::Mode::system;
   // The window runner replaces it with the platform's preferred language.
   world_->Service<Localization>().deviceLanguage = Localization::FromEnvironment();
   if (!options_.reportFile.empty()) report_ = std::make_unique<Report>(options_.reportFile);
@@ -142,7 +146,13 @@ std::string Session::StartScene(const World& w, const AppOptions& o) {
                            ".json is missing (set ORBIT_ASSETS to the asset folder, or name a scene with --scene)");
 }
 
-void Session::Start() { world_->LoadSceneNow(StartScene(*world_, options_)); }
+void Session::Start() {
+  const std::string scene = StartScene(*world_, options_);
+  // A store page or mailbox that is wrong would only show when a player taps it: stop now instead.
+  if (const std::string& e = world_->Service<GameConfig>().error(); !e.empty())
+    throw std::runtime_error("game settings: " + e);
+  world_->LoadSceneNow(scene);
+}
 
 bool Session::ShouldStop() const {
   if (StopSignalled() || world_->quitRequested()) return true;

@@ -3,6 +3,7 @@
 #include <coroutine>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <utility>
 
 namespace orbit {
@@ -24,11 +25,12 @@ void FreeFrame(void* p, std::size_t n);
 class Coroutine {
 public:
   struct promise_type {
-    enum class Wait : uint8_t { none, time, sequence };
+    enum class Wait : uint8_t { none, time, sequence, until };
     Wait wait = Wait::none;
     double resumeAt = 0;
     int64_t minFrame = 0;
     uint64_t waitFor = 0;
+    const std::function<bool()>* until = nullptr;  // lives in the awaiter, inside this frame
     World* world = nullptr;
 
     Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
@@ -75,6 +77,20 @@ struct WaitForSeconds {
 struct NextFrame {
   bool await_ready() const noexcept { return false; }
   void await_suspend(Coroutine::Handle h) const noexcept;
+  void await_resume() const noexcept {}
+};
+
+// Waits until the condition holds: checked at once, then once a frame where sequences resume (in the order they
+// were started), so an outside answer delivered at the start of a frame resumes its waiter in that frame.
+// The condition should only read state; a waiter whose host stops is never asked again.
+struct WaitUntil {
+  std::function<bool()> condition;
+  explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}
+  bool await_ready() const { return !condition || condition(); }
+  void await_suspend(Coroutine::Handle h) const noexcept {
+    h.promise().wait = Coroutine::promise_type::Wait::until;
+    h.promise().until = &condition;
+  }
   void await_resume() const noexcept {}
 };
 

@@ -452,6 +452,8 @@ bool World::Ready(const Coroutine::promise_type& p) const {
       return time_.frameCount >= p.minFrame && time_.time + kTimeEpsilon >= p.resumeAt;
     case Coroutine::promise_type::Wait::sequence:
       return !SequenceRunning(Sequence{p.waitFor});
+    case Coroutine::promise_type::Wait::until:
+      return !p.until || (*p.until)();
     default:
       return true;
   }

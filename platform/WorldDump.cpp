@@ -1,5 +1,6 @@
 // The dump: every live object, its transform and its behaviours' fields, as JSON.
 #include "platform/Types.h"
+#include "platform/UrlOpener.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -32,6 +33,13 @@ Json World::Dump() const {
   Json prefs = Json::object();
   for (auto& [k, v] : preferences_->values()) prefs[k] = v;
   j["preferences"] = std::move(prefs);
+  // Present once a link was asked for, so runs that open none keep their shape.
+  if (const auto* links = FindService<UrlOpener>(); links && !links->opened().empty()) {
+    Json opened = Json::array();
+    for (const auto& o : links->opened())
+      opened.push_back(Json{{"time", DoubleJson(o.time)}, {"url", o.url}, {"launched", o.launched}});
+    j["linksOpened"] = std::move(opened);
+  }
   Json objs = Json::array();
   std::vector<const Object*> stack;
   for (auto it = roots_.rbegin(); it != roots_.rend(); ++it) stack.push_back(*it);

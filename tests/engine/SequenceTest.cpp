@@ -106,6 +106,68 @@ TEST_F(SequenceTest, ASequenceCanWaitForAnother) {
   EXPECT_EQ(owner->pings, 2);
 }
 
+// A wait on something outside the clock: an answer that lands between frames, or a condition already met.
+TEST_F(SequenceTest, WaitUntilResumesOnTheFirstFrameItsConditionHoldsAndNotBefore) {
+  struct Outside {
+    bool answered = false;
+    int asked = 0;
+  } outside;
+  auto waiter = [](Host* h, Outside* o) -> Coroutine {
+    co_await WaitUntil([o] {
+      ++o->asked;
+      return o->answered;
+    });
+    h->endedAt = h->world().time().time;
+    ++h->ticks;
+  };
+  Step();
+  host->StartCoroutine(waiter(host, &outside));
+  EXPECT_EQ(outside.asked, 1);  // asked at once, then once a frame
+  Step(10);
+  EXPECT_EQ(host->ticks, 0);
+  EXPECT_EQ(outside.asked, 11);
+  outside.answered = true;
+  Step();
+  EXPECT_EQ(host->ticks, 1);
+  EXPECT_NEAR(host->endedAt, 12.0 / 60.0, 1e-9);
+  Step(5);
+  EXPECT_EQ(outside.asked, 12);  // an ended waiter is not asked again
+
+  // Met already: no frame goes by.
+  host->StartCoroutine(waiter(host, &outside));
+  EXPECT_EQ(host->ticks, 2);
+
+  // Sequences resume in start order, so one that an earlier sequence's step satisfies moves in the same frame.
+  outside.answered = false;
+  auto answerer = [](Outside* o) -> Coroutine {
+    co_await NextFrame{};
+    o->answered = true;
+  };
+  owner->StartCoroutine(answerer(&outside));
+  host->StartCoroutine(waiter(host, &outside));
+  Step();
+  EXPECT_EQ(host->ticks, 3);
+}
+
+TEST_F(SequenceTest, WaitUntilStopsWithItsHostAndItsConditionIsNotAskedAgain) {
+  int asked = 0;
+  bool answered = false;
+  auto waiter = [](Host* h, int* n, bool* a) -> Coroutine {
+    co_await WaitUntil([n, a] { return ++*n, *a; });
+    ++h->ticks;
+  };
+  host->StartCoroutine(waiter(host, &asked, &answered));
+  Step(3);
+  host->gameObject().SetActive(false);
+  const int before = asked;
+  answered = true;
+  host->gameObject().SetActive(true);
+  Step(5);
+  EXPECT_EQ(asked, before);
+  EXPECT_EQ(host->ticks, 0);
+  EXPECT_EQ(world().runningSequences(), 0u);
+}
+
 TEST_F(SequenceTest, StopsWithItsHostNotItsOwner) {
   host->StartCoroutine(owner->Count(10, 0.1f));
   RunFor(0.25);
