@@ -68,13 +68,18 @@ void QueuePoint::OnTriggerExit(Collider& other) {
   Client* g = other.gameObject().GetComponent<Client>();
   LevelManager* lm = LM();
   if (!g || !lm) return;
+  if (QueueNumber(queueType) == 4 && g->behaviour != Client::Behaviour::podO2Job) return;
+  HeadLeft(*g);
+}
+
+void QueuePoint::HeadLeft(Client& g) {
+  LevelManager* lm = LM();
+  if (!lm) return;
   const int q = QueueNumber(queueType);
-  if (q == 4) {
-    if (g->behaviour != Client::Behaviour::podO2Job) return;
-    if (Animator* a = g->myAnim.Get()) a->SetBool("bored", false);
-  }
+  if (q == 4)
+    if (Animator* a = g.myAnim.Get()) a->SetBool("bored", false);
   std::vector<Ref<Client>>& line = *lm->QueueClients(q);
-  LevelManager::Remove(line, g);
+  LevelManager::Remove(line, &g);
   for (size_t i = 0; i < line.size(); ++i)
     if (line[i]) StartCoroutine(DelayJob(q, int(i)));
 }

@@ -30,6 +30,8 @@ public:
   void Start() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
+  // A guest has left this head point: off the line, and everyone behind moves up.
+  void HeadLeft(Client& g);
 
   Coroutine DelayReception1Job(int npcNumber);
   Coroutine DelayReception2Job(int npcNumber);

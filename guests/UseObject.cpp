@@ -5,6 +5,7 @@
 #include "core/Tags.h"
 #include "guests/Client.h"
 #include "guests/Job.h"
+#include "guests/QueuePoint.h"
 #include "guests/Room.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
@@ -117,6 +118,7 @@ void UseObject::OnTriggerEnter(Collider& other) {
     case UseType::pod:
     case UseType::o2pod:
       if (myClient.Get() != g) return;
+      if (useType == UseType::o2pod) LeftO2Line(*g);
       inUse = true;
       g->newPosOnJob = true;
       g->targetPosition = clientTargetPositionPoint;
@@ -135,6 +137,15 @@ void UseObject::OnTriggerEnter(Collider& other) {
       break;
     case UseType::other: break;
   }
+}
+
+// A guest that stepped off the O2 queue's head while that point was switched off and on (a pod being refilled)
+// was never seen leaving it and would stay first in the line for good, holding up everyone behind.
+void UseObject::LeftO2Line(Client& g) {
+  LevelManager* lm = levelManager.Get();
+  if (!lm || LevelManager::IndexOf(lm->o2Queue1Clients, &g) < 0 || lm->o2QueuePoints_1.empty()) return;
+  if (Transform* head = lm->o2QueuePoints_1.front().Get())
+    if (QueuePoint* p = head->gameObject().GetComponent<QueuePoint>()) p->HeadLeft(g);
 }
 
 void UseObject::Update() {

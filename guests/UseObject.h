@@ -60,6 +60,7 @@ public:
 private:
   void ClientNewJob();
   void PlayEffect();
+  void LeftO2Line(Client& g);
   bool IsReception() const {
     return useType == UseType::reception1 || useType == UseType::reception2 || useType == UseType::reception3;
   }

@@ -84,6 +84,13 @@ void Animator::Play(int stateId) {
   lastState_ = stateId;
   lastStateIndex_ = int(&s - states_.data());
   lastPlayTime_ = world().time().time;
+  for (AnimatorMotion& m : motions)
+    if (m.fromCurrent && StringToHash(m.state) == stateId)
+      if (Transform* t = MotionTarget(m)) {
+        m.startPosition = t->localPosition;
+        m.startRotation = t->localRotation;
+        m.startScale = t->localScale;
+      }
   if (!gameObject().activeInHierarchy()) return;
   for (size_t i = 0; i < events.size(); ++i)
     if (StringToHash(events[i].state) == stateId) StartCoroutine(FireEvent(i, events[i].time));
@@ -166,26 +173,37 @@ float Ease(AnimatorEasing e, float t) {
 }
 }  // namespace
 
+Transform* Animator::MotionTarget(AnimatorMotion& m) {
+  if (!m.bound) {
+    if (!m.target) m.target = &transform();
+    m.bound = true;
+  }
+  return m.target.Get();
+}
+
 void Animator::ApplyMotions() {
   if (!playCount_) return;
   const float now = StateTime();
   for (AnimatorMotion& m : motions) {
-    if (!m.bound) {
-      if (!m.target) m.target = &transform();
-      m.bound = true;
-    }
-    Transform* t = m.target.Get();
+    Transform* t = MotionTarget(m);
     if (!t || m.keys.empty() || lastState_ != StringToHash(m.state)) continue;
     // The segment the time falls in: keys are few, so a walk is cheapest.
     size_t i = 0;
     while (i + 1 < m.keys.size() && m.keys[i + 1].time <= now) ++i;
+    const size_t j = std::min(i + 1, m.keys.size() - 1);
     const AnimatorKey& a = m.keys[i];
-    const AnimatorKey& b = m.keys[std::min(i + 1, m.keys.size() - 1)];
+    const AnimatorKey& b = m.keys[j];
     const float span = b.time - a.time;
     const float u = span > 0 ? Ease(b.ease, std::clamp((now - a.time) / span, 0.0f, 1.0f)) : (now >= b.time ? 1.0f : 0.0f);
-    if (m.position) t->localPosition = glm::mix(a.position, b.position, u);
-    if (m.rotation) t->localRotation = glm::normalize(glm::slerp(Math::Euler(a.rotation), Math::Euler(b.rotation), u));
-    if (m.scale) t->localScale = glm::mix(a.scale, b.scale, u);
+    const bool fromStart = m.fromCurrent && i == 0;
+    const bool toStart = m.fromCurrent && j == 0;  // a single key
+    const Vec3 pa = fromStart ? m.startPosition : a.position, pb = toStart ? m.startPosition : b.position;
+    const Quat ra = fromStart ? m.startRotation : Math::Euler(a.rotation);
+    const Quat rb = toStart ? m.startRotation : Math::Euler(b.rotation);
+    const Vec3 sa = fromStart ? m.startScale : a.scale, sb = toStart ? m.startScale : b.scale;
+    if (m.position) t->localPosition = glm::mix(pa, pb, u);
+    if (m.rotation) t->localRotation = glm::normalize(glm::slerp(ra, rb, u));
+    if (m.scale) t->localScale = glm::mix(sa, sb, u);
   }
 }
 

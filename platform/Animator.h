@@ -93,13 +93,15 @@ struct AnimatorKey {
 // the play (a ship flying in, a door sliding). Before the first key it stands at the first, after the last it
 // stays at the last, so a flight ends where it landed; another state played leaves it where it was. Only the
 // channels switched on are written, as absolute local values: a target moved by a motion should not also be
-// moved by a pose on the same channel.
+// moved by a pose on the same channel. With fromCurrent the first key is wherever the target stands when the
+// state is played, so playing it again mid-flight carries on from there instead of jumping back to the start.
 struct AnimatorMotion {
   std::string state;
   Ref<Transform> target;       ///< Null: the animator's own object.
   bool position = true;
   bool rotation = true;
   bool scale = false;
+  bool fromCurrent = false;
   std::vector<AnimatorKey> keys;
 
   template <class V>
@@ -109,10 +111,15 @@ struct AnimatorMotion {
     v("position", position);
     v("rotation", rotation);
     v("scale", scale);
+    v("fromCurrent", fromCurrent);
     v("keys", keys);
   }
 
+  // Runtime, not scene-set.
   bool bound = false;  ///< A null target has been taken as the animator's own object.
+  Vec3 startPosition{0, 0, 0};  ///< The target's local pose at the last play (fromCurrent).
+  Quat startRotation{1, 0, 0, 0};
+  Vec3 startScale{1, 1, 1};
 };
 
 // Calls an operation "time" seconds (scaled game time) after "state" is played, e.g. a ship's arrival spawning
@@ -178,6 +185,7 @@ private:
   AnimatorParameter* Param(int id, std::string_view name, AnimatorParameterType type);
   AnimatorState& State(int id, std::string_view name);
   bool PoseActive(const AnimatorPose& p) const;
+  Transform* MotionTarget(AnimatorMotion& m);
   Coroutine FireEvent(size_t index, float delay);
 
   std::vector<AnimatorParameter> parameters_;

@@ -22,6 +22,8 @@ O2_USE = 3.0            # seconds in an O2 pod
 O2_WORK = 1.2           # loading an O2 pod
 O2_TIPS = 3
 SHIP_PERIOD = 9.0       # seconds between ships; each brings two guests
+FERRY_LANDS = 1.6       # seconds from "shipcome" to the ferry setting down
+FERRY_SPAWNS = (1.7, 2.3)  # when its two guests step off
 GUEST_SPEED = 2.6
 POOL = 21               # the cap: 0 at start and 7 for each of the three desks
 QUEUE_POINTS = 8
@@ -186,39 +188,51 @@ def o2bay():
     return obj("O2Bay", [0, 0, 0], children=pods, active=False)
 
 
+def motion(state, target, keys):
+    """A keyframed flight that starts wherever the target stands, so a state played again mid-flight carries on."""
+    return {"state": state, "target": target, "fromCurrent": True,
+            "keys": [dict({"time": t, "position": pos, "rotation": [0, yaw, 0]}, **({"ease": e} if e else {}))
+                     for t, pos, yaw, e in keys]}
+
+
 def dock():
     base = "Guests/Dock"
     points = []
-    # The shuttle sweeps through its point and waits on the far side, then sweeps back: each pass enters the
-    # point's volume anew, so a guest who arrives while it is out is taken on its way back.
+    # The shuttle waits out in space. Each "pickupcome" brings it to hover over its point and set down on the pad,
+    # where its body enters the point's volume and takes the waiting guests; then it lifts off and flies back out.
+    # Played again while it stands on the pad (a guest who came late), it lifts to the hover point first and sets
+    # down again, so that guest is taken too.
     for name, z, side in (("ShipPoint_N", -6.0, -1), ("ShipPoint_S", 6.0, 1)):
         p = base + "/" + name
-        shuttle = obj("Shuttle", [0, 0.9, 3.5 * side], [
+        parked = [-26.0, 10.0, 5.0 * side]
+        shuttle = obj("Shuttle", parked, [
             {"type": "Collider", "fields": {"shape": "box", "center": [0, 0, 0], "size": [2.0, 1.0, 2.6]}},
-            shape("capsule", [1.8, 0.9, 2.6], "#eef2f8", shadow=True)], tag="Ship",
+            shape("capsule", [1.8, 0.9, 2.6], "#eef2f8", shadow=True)], tag="Ship", rotation=[0, 90, 0],
             children=[obj("Canopy", [0, 0.35, 0.5], [shape("sphere", [0.9, 0.5, 1.0], "#59d8ffaa")]),
                       obj("Glow", [0, -0.5, 0], [shape("cylinder", [1.2, 0.05, 1.2], "#ffd166", emissive=True)])])
-        anim = {"type": "Animator", "fields": {"states": ["pickupcome"], "poses": [
-            {"target": p + "/Shuttle", "state": "pickupcome", "duration": 3.0, "offset": [0, 0, -7.0 * side],
-             "blendTime": 1.2}]}}
+        hover, pad = [0, 3.6, 0], [0, 0.9, 0]
+        anim = {"type": "Animator", "fields": {"states": ["pickupcome"], "motions": [motion("pickupcome", p + "/Shuttle", [
+            (0, parked, 90, None), (1.8, hover, 0, "easeOut"), (2.6, pad, 0, "easeInOut"), (3.4, pad, 0, None),
+            (4.2, hover, 0, "easeInOut"), (5.8, parked, 90, "easeIn")])]}}
         points.append(obj(name, [-17.8, 0, z], [
             {"type": "UseObject", "fields": {"useType": "spaceShip", "startTime": 1, "myJob": None, "myAnim": p}},
             trigger_sphere(0.9), anim],
             [shuttle, obj("Pad", [0, 0.012, 0], [shape("cylinder", [1.4, 0.02, 1.4], "#ffd16655", emissive=True)])]))
     sp = base + "/Spawner"
-    ferry = obj("Ferry", [-9, 5, 0], [shape("capsule", [2.2, 1.2, 3.4], "#f2f5fa", shadow=True)],
+    # The ferry comes in from space, sets down beside the spawn point, lets two guests off and flies on.
+    parked, landed = [-30.0, 12.0, -12.0], [-1.2, 1.2, 0]
+    ferry = obj("Ferry", parked, [shape("capsule", [2.2, 1.2, 3.4], "#f2f5fa", shadow=True)], rotation=[0, 60, 0],
                 children=[obj("Canopy", [0, 0.45, 0.8], [shape("sphere", [1.0, 0.6, 1.2], "#59d8ffaa")])])
     spawner = obj("Spawner", [-18.5, 0, 0], [
         {"type": "ClientSpawner", "fields": {
             "clients": ["Guests/Pool/Guest_%02d" % i for i in range(POOL)], "periodToNextSpawn": SHIP_PERIOD,
             "myAnim": sp, "spawnSpot": sp}},
-        {"type": "Animator", "fields": {"states": ["shipcome"], "poses": [
-            {"target": sp + "/Ferry", "state": "shipcome", "duration": 2.6, "offset": [8.0, -4.0, 0],
-             "blendTime": 0.7}],
-            "events": [{"state": "shipcome", "time": 0.9,
-                        "call": {"object": sp, "behaviour": "ClientSpawner", "method": "Spawn"}},
-                       {"state": "shipcome", "time": 1.5,
-                        "call": {"object": sp, "behaviour": "ClientSpawner", "method": "Spawn"}}]}}],
+        {"type": "Animator", "fields": {"states": ["shipcome"], "motions": [motion("shipcome", sp + "/Ferry", [
+            (0, parked, 60, None), (FERRY_LANDS, landed, 0, "easeOut"), (FERRY_LANDS + 1.3, landed, 0, None),
+            (FERRY_LANDS + 2.4, [-12.0, 7.0, 10.0], -40, "easeIn"), (FERRY_LANDS + 3.4, parked, 60, None)])],
+            "events": [{"state": "shipcome", "time": t,
+                        "call": {"object": sp, "behaviour": "ClientSpawner", "method": "Spawn"}}
+                       for t in FERRY_SPAWNS]}}],
         [ferry])
     return obj("Dock", [0, 0, 0], children=points + [spawner])
 

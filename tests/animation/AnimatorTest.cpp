@@ -347,5 +347,44 @@ TEST_F(AnimatorTest, MotionsFlyTheirTargetAlongEasedKeysAndHoldTheLast) {
   EXPECT_EQ(f["motions"][1]["target"], "Dock/Ship");
 }
 
+// A shuttle that starts its way from wherever it stands: played again while it hovers over the pad, it climbs
+// back to its approach point first and lands again, so its body enters the pad's volume anew, and never jumps.
+TEST_F(AnimatorTest, AMotionFromTheCurrentPoseCarriesOnWithoutAJump) {
+  Load(R"({"objects":[
+    {"name":"Pad","behaviours":[{"type":"Collider","fields":{"isTrigger":true,"shape":"sphere","radius":1}},{"type":"ShipDock"}]},
+    {"name":"Point","behaviours":[{"type":"Animator","fields":{"motions":[
+      {"state":"pickupcome","target":"Point/Shuttle","fromCurrent":true,"keys":[
+        {"time":0},{"time":1,"position":[0,4,0],"ease":"easeInOut"},{"time":2,"position":[0,0,0],"ease":"easeOut"},
+        {"time":3,"position":[0,0,0]},{"time":4,"position":[-30,10,0],"ease":"easeIn"}]}]}}],
+     "children":[{"name":"Shuttle","tag":"Ship","position":[-30,10,0],
+       "behaviours":[{"type":"Collider","fields":{"shape":"sphere","radius":0.5}}]}]}]})");
+  Animator& point = *Get<Animator>("Point");
+  Transform& shuttle = Find("Point/Shuttle")->transform();
+  auto* pad = Get<ShipDock>("Pad");
+  point.Play("pickupcome");
+  float worstJump = 0;
+  Vec3 last = shuttle.localPosition;
+  auto fly = [&](double seconds) {
+    for (double t = 0; t < seconds; t += 1.0 / 60) {
+      Step(1);
+      worstJump = std::max(worstJump, glm::length(shuttle.localPosition - last));
+      last = shuttle.localPosition;
+    }
+  };
+  fly(2.5);
+  EXPECT_EQ(pad->ships, 1);
+  EXPECT_LT(glm::length(shuttle.localPosition), 1e-4f) << "landed";
+  point.Play("pickupcome");  // a second guest while it stands on the pad
+  fly(0.5);
+  EXPECT_GT(shuttle.localPosition.y, 1.5f) << "it climbs from the pad rather than from where it first started";
+  fly(2.0);
+  EXPECT_EQ(pad->ships, 2) << "and lands again";
+  fly(2.0);
+  EXPECT_EQ(shuttle.localPosition, Vec3(-30, 10, 0)) << "then it flies away";
+  // At most the fastest stretch of the flight in one frame: 31.6 units in 1 s, easing in to twice that.
+  EXPECT_LT(worstJump, 1.2f);
+  EXPECT_EQ(FieldsOf(world().Dump(), "Point", "Animator")["motions"][0]["fromCurrent"], true);
+}
+
 }  // namespace
 }  // namespace orbit::test

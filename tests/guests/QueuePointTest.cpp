@@ -156,5 +156,41 @@ TEST_F(QueuePointTest, TheO2HeadGivesNoSecondKeyAndKeepsAGuestWithoutOneInLine) 
   EXPECT_EQ(lm().o2Queue1Clients.size(), 1u);
 }
 
+// The head point is switched off and on when a pod is refilled; a guest with its key that is out of the point by
+// the next step is never seen leaving it. The O2 pod takes it off the line when it arrives, so the next guest
+// still moves up to the head.
+TEST_F(QueuePointTest, AGuestWhoseLeaveFromTheO2HeadWasMissedIsTakenOffTheLineAtItsPod) {
+  GuestLevel l;
+  l.o2 = true;
+  l.pool = 2;
+  LoadLevel(l);
+  lm().o2podSpots.clear();
+  std::vector<Client*> line;
+  for (int i = 0; i < 2; ++i) {
+    Client& g = SpawnOne();
+    LevelManager::Remove(lm().receptionQueue1Clients, &g);
+    g.FindO2Queue1();
+    g.O2Job1();
+    line.push_back(&g);
+    Seconds(0.5);
+  }
+  ASSERT_TRUE(Until([&] { return line[0]->nextO2_1_QueueSpot == 0 && line[1]->nextO2_1_QueueSpot == 1 &&
+                                 line[0]->agent->speed == 0 && line[1]->agent->speed == 0; }, 15));
+  // The head gets its key and is off the point before the physics sees the point again.
+  LevelManager::AddUnique(lm().o2podSpots, &station("O2Bay/O2Pod"));
+  line[0]->o2KeysCount = 1;
+  line[0]->O2Job1();
+  Collider& head = *Get<Collider>("O2Q/P0");
+  head.SetEnabled(false);
+  head.SetEnabled(true);
+  line[0]->MyTransform().SetPosition(Find("O2Q/P0")->transform().position() + Vec3(0, 0, -1.2f));
+  Physics(2);
+  ASSERT_EQ(lm().o2Queue1Clients.size(), 2u) << "the leave was missed";
+  ASSERT_TRUE(Until([&] { return station("O2Bay/O2Pod").inUse; }, 5));
+  EXPECT_EQ(lm().o2Queue1Clients.size(), 1u);
+  EXPECT_FALSE(anim(line[0]->gameObject().Path()).GetBool("bored"));
+  ASSERT_TRUE(Until([&] { return line[1]->nextO2_1_QueueSpot == 0; }, 2)) << "the next guest moves up to the head";
+}
+
 }  // namespace
 }  // namespace orbit::test
