@@ -1,0 +1,189 @@
+// The level's HUD laid out on a table of window shapes with the real font metrics: nothing overlaps, nothing leaves
+// the safe area, no text overflows its rectangle or gets too small to read, whatever the balance and the language.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "WorldFixture.h"
+#include "core/GlobalControl.h"
+#include "platform/FontMetrics.h"
+#include "platform/Localization.h"
+#include "platform/Screen.h"
+#include "platform/Ui.h"
+#include "ui/UI_Manager.h"
+
+namespace orbit::test {
+namespace {
+
+constexpr int kLanguages[] = {10, 38, 34, 28, 9, 14, 37, 27, 26, 15, 21, 30, 35, 23};
+
+struct Window {
+  int w, h;
+  glm::vec4 insets{0, 0, 0, 0};  ///< Left, top, right, bottom, window units.
+};
+
+bool Overlap(const Rect& a, const Rect& b) {
+  return a.position.x < b.Max().x - 0.5f && b.position.x < a.Max().x - 0.5f && a.position.y < b.Max().y - 0.5f &&
+         b.position.y < a.Max().y - 0.5f;
+}
+bool Inside(const Rect& in, const Rect& out) {
+  return in.position.x >= out.position.x - 0.5f && in.position.y >= out.position.y - 0.5f &&
+         in.Max().x <= out.Max().x + 0.5f && in.Max().y <= out.Max().y + 0.5f;
+}
+std::string Str(const Rect& r) {
+  std::ostringstream s;
+  s << "[" << r.position.x << "," << r.position.y << " " << r.size.x << "x" << r.size.y << "]";
+  return s.str();
+}
+
+class HudLayoutTest : public WorldTest {
+protected:
+  void SetUp() override {
+    WorldTest::SetUp();
+    ASSERT_TRUE(FontMetrics::Default().available()) << "the interface font is not installed";
+    world().LoadSceneNow("Level_0");  // the progress holder comes with the boot scene and stays
+    Step();
+    world().LoadSceneNow("Level_1");
+    Step();
+    hud = Get<UI_Manager>("HUD");
+    canvas = Get<Canvas>("HUD");
+    ASSERT_TRUE(hud && canvas && GlobalControl::instance.Get());
+  }
+  void SetBalance(int coins) {
+    GlobalControl::instance->coins = coins;
+    Step();
+  }
+  // Lays the HUD out on the window and returns the drawn rectangles by path below the canvas.
+  std::map<std::string, Rect> Layout(const Window& win, Vec2* canvasSize = nullptr, Rect* safe = nullptr) {
+    const Vec2 screen(float(win.w), float(win.h));
+    world().Service<Screen>().SetSafeInsets(screen, win.insets.x, win.insets.y, win.insets.z, win.insets.w);
+    const Vec2 size = canvas->SizeFor(screen);
+    if (canvasSize) *canvasSize = size;
+    if (safe) *safe = canvas->SafeRect(size);
+    std::map<std::string, Rect> rects;
+    const std::string root = canvas->gameObject().Path() + "/";
+    Ui::Visit(*canvas, size, [&](Object& o, const Rect& r) { rects[o.Path().substr(root.size())] = r; });
+    return rects;
+  }
+  // Everything that is wrong with one layout, one line each.
+  std::string Problems(const Window& win, const std::string& what) {
+    Vec2 size;
+    Rect safe;
+    auto rects = Layout(win, &size, &safe);
+    const float scale = canvas->ScaleFor(Vec2(float(win.w), float(win.h)));
+    std::ostringstream out;
+    const std::string at = std::to_string(win.w) + "x" + std::to_string(win.h) + " " + what + ": ";
+    auto rect = [&](const std::string& path) -> const Rect* {
+      auto it = rects.find(path);
+      if (it == rects.end()) out << at << path << " is not shown\n";
+      return it == rects.end() ? nullptr : &it->second;
+    };
+    // Drawn things stay in the safe area.
+    for (auto& [path, r] : rects) {
+      const Object* o = Find(canvas->gameObject().Path() + "/" + path);
+      const auto* text = o->GetComponent<UiText>();
+      if (!o->GetComponent<UiImage>() && !(text && !text->text.empty())) continue;
+      if (!Inside(r, safe)) out << at << path << " " << Str(r) << " leaves the safe area " << Str(safe) << "\n";
+      if (!text || text->text.empty()) continue;
+      // Texts fit their rectangles at their own size (nothing left for the renderer to shrink) and stay readable.
+      const FontMetrics& font = FontMetrics::Default();
+      const float w = font.Width(text->text, text->fontSize, text->bold);
+      const float h = font.LineHeight(text->fontSize, text->bold);
+      if (w > r.size.x + 0.5f || h > r.size.y + 0.5f)
+        out << at << path << " \"" << text->text << "\" needs " << w << "x" << h << " in " << Str(r) << "\n";
+      if (text->fontSize * scale < 12.0f)
+        out << at << path << " \"" << text->text << "\" is " << text->fontSize * scale << " px tall\n";
+    }
+    // Groups that must not cover each other.
+    const std::vector<std::vector<std::string>> apart = {
+        {"RightSide/CoinPill", "RightSide/SettingsButton", "ProgressBar", "FpsText"},
+        {"RightSide/CoinPill/CoinIcon", "RightSide/CoinPill/MoneyCount"},
+        {"ProgressBar/Stage", "ProgressBar/Caption", "ProgressBar/Track"}};
+    for (const auto& group : apart)
+      for (size_t i = 0; i < group.size(); ++i)
+        for (size_t j = i + 1; j < group.size(); ++j) {
+          const Rect* a = rect(group[i]);
+          const Rect* b = rect(group[j]);
+          if (a && b && Overlap(*a, *b))
+            out << at << group[i] << " " << Str(*a) << " overlaps " << group[j] << " " << Str(*b) << "\n";
+        }
+    // Parts stay inside their panels.
+    const std::pair<const char*, const char*> inside[] = {
+        {"RightSide/CoinPill/CoinIcon", "RightSide/CoinPill"}, {"RightSide/CoinPill/MoneyCount", "RightSide/CoinPill"},
+        {"RightSide/SettingsButton/Gear", "RightSide/SettingsButton"}, {"ProgressBar/Stage", "ProgressBar/Back"},
+        {"ProgressBar/Caption", "ProgressBar/Back"}, {"ProgressBar/Track", "ProgressBar/Back"},
+        {"ProgressBar/Fill", "ProgressBar/Track"}};
+    for (auto [part, panel] : inside) {
+      const Rect* a = rect(part);
+      const Rect* b = rect(panel);
+      if (a && b && !Inside(*a, *b)) out << at << part << " " << Str(*a) << " sticks out of " << panel << " " << Str(*b) << "\n";
+    }
+    return out.str();
+  }
+  UI_Manager* hud = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+const Window kWindows[] = {{480, 800}, {540, 960}, {720, 1280}, {1080, 2400}, {1080, 1080}, {1024, 768},
+                           {800, 450}, {1280, 720}, {1920, 1080}, {2560, 1440}, {3440, 1440},
+                           // a phone with a notch and a home bar, upright and sideways
+                           {390, 844, {0, 47, 0, 34}}, {844, 390, {47, 0, 47, 21}}};
+
+TEST_F(HudLayoutTest, NothingOverlapsOverflowsOrLeavesTheSafeAreaAtAnyWindowBalanceOrLanguage) {
+  const int balances[] = {0, 15, 9999, 12345, 999999, 123456789, INT_MAX, INT_MIN};
+  Localization& loc = world().Service<Localization>();
+  std::string problems;
+  int layouts = 0;
+  for (int language : kLanguages) {
+    loc.SetCurrentLanguage(language);
+    GlobalControl::instance->unlockedObjects = 19;
+    hud->UpdateProgressBar();
+    for (int coins : balances) {
+      SetBalance(coins);
+      for (const Window& win : kWindows) {
+        problems += Problems(win, std::string(Localization::EnglishName(language)) + ", " + std::to_string(coins) + " coins");
+        ++layouts;
+      }
+    }
+  }
+  EXPECT_EQ(problems, "");
+  EXPECT_GT(layouts, 1000);
+  const std::string stage = Get<UiText>("HUD/ProgressBar/Stage")->text;
+  EXPECT_EQ(stage.substr(stage.size() - 2), " 1") << stage;  // the label was laid out, at the first stage
+}
+
+TEST_F(HudLayoutTest, TheBarStaysCentredWhileThereIsRoomMovesAsideWhenNotAndDropsBelowAsALastResort) {
+  SetBalance(123456789);
+  auto centreOffset = [&](const Window& w) {
+    Rect safe;
+    auto r = Layout(w, nullptr, &safe);
+    return r["ProgressBar"].Center().x - safe.Center().x;
+  };
+  EXPECT_NEAR(centreOffset({1280, 720}), 0, 0.5f);
+  EXPECT_NEAR(centreOffset({2560, 1440}), 0, 0.5f);
+  // Upright, the bar shares the top row with the pill, moved left just clear of it.
+  auto upright = Layout({540, 960});
+  EXPECT_LT(centreOffset({540, 960}), -1);
+  EXPECT_EQ(upright["ProgressBar"].position.y, upright["RightSide/CoinPill"].position.y);
+  EXPECT_NEAR(upright["ProgressBar"].Max().x + 24, upright["RightSide/CoinPill"].position.x, 0.5f);
+  // A safe area too narrow for both in one row puts the bar under the right-hand group.
+  const Window narrow{540, 960, {180, 0, 0, 0}};
+  auto below = Layout(narrow);
+  EXPECT_GE(below["ProgressBar"].position.y, below["RightSide/SettingsButton"].Max().y);
+  EXPECT_EQ(Problems(narrow, "narrow"), "");
+}
+
+TEST_F(HudLayoutTest, ThePillGrowsWithItsNumberAndKeepsItsRightEdge) {
+  SetBalance(15);
+  auto small = Layout({1280, 720});
+  SetBalance(999999);
+  auto large = Layout({1280, 720});
+  EXPECT_GT(large["RightSide/CoinPill"].size.x, small["RightSide/CoinPill"].size.x + 60);
+  EXPECT_FLOAT_EQ(large["RightSide/CoinPill"].Max().x, small["RightSide/CoinPill"].Max().x);
+}
+
+}  // namespace
+}  // namespace orbit::test
