@@ -210,3 +210,28 @@ TEST_F(CreativeHudTest, HidesTheRightSideAndTheBarButKeepsCountingCoins) {
 
 }  // namespace
 }  // namespace orbit::test
+
+namespace orbit::test {
+namespace {
+
+// The bar's stage label follows the level pads: each one built moves it to the stage after the pad's own.
+TEST_F(MoneyWorld, TheStageLabelCountsTheLevelPadsBuilt) {
+  std::string s = MoneyLevelJson({});
+  const std::string bar = R"("progressBar":"Hud/Bar")";
+  s.insert(s.find(bar) + bar.size(), R"(,"stageText":"Hud/Fps")");
+  const std::string pad = R"({"name":"Pad2","active":false,"behaviours":[{"type":"Upgrade","fields":{)"
+                          R"("upgradeType":"level","levelNumber":2,"maxObjectToUnlock":5}}]},)";
+  s.insert(s.find(R"("objects":[)") + 11, pad);
+  Load(s);
+  Step();
+  const std::string first = Text("Hud/Fps");
+  EXPECT_EQ(first.substr(first.size() - 2), " 1") << first;
+  Find("Pad2")->SetActive(true);
+  Step();
+  const std::string third = Text("Hud/Fps");
+  EXPECT_EQ(third.substr(0, third.size() - 1), first.substr(0, first.size() - 1)) << third;
+  EXPECT_EQ(third.back(), '3');
+}
+
+}  // namespace
+}  // namespace orbit::test
