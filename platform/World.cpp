@@ -1,7 +1,8 @@
 // The engine's world and its frame loop (scene loading: SceneLoader.cpp; the dump: WorldDump.cpp).
 //
 // One frame, in this order (World::Frame):
-//   1. time advances by the frame time × time scale; pending Start calls run
+//   1. time advances by the frame time × time scale; the services' frame start (outside answers reach the game
+//      here, MainThread.h); pending Start calls run
 //   2. every physics step now due (fixed step time, default 0.02 s), each:
 //        pending Start calls; every-physics-step handlers (FixedUpdate);
 //        then the physics phases in order: bodies move, agents move, trigger enter/stay/leave reports
@@ -115,6 +116,8 @@ void World::Frame(double dt) {
   time_.deltaTime = float(scaled);
   time_.time += scaled;
   fixedAccumulator_ += scaled;
+  // By index: a service may create another one here.
+  for (size_t i = 0; i < services_.size(); ++i) services_[i].second->FrameStart();
 
   FlushStarts();
   const double step = fixedStep_;

@@ -247,8 +247,9 @@ TEST_F(DialogsTest, DeleteAllSweepsOnlyTheLevelFilesThatExist) {
   Control().openedLevels = INT_MAX;
   Control().DeleteAllData();
   std::vector<std::string> left;
+  // The preference store is emptied, not removed; the analytics record is no progress and stays.
   for (const std::string& n : dir.Entries())
-    if (n != "preferences.json") left.push_back(n);
+    if (n != "preferences.json" && n != "analytics.jsonl") left.push_back(n);
   EXPECT_EQ(left, (std::vector<std::string>{"LevelData01.json", "LevelDataX.json", "notes.txt"}));
 }
 
