@@ -12,13 +12,16 @@
 #include "economy/Upgrade.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/GameConfig.h"
 #include "platform/Localization.h"
 #include "platform/Math.h"
 #include "platform/Singleton.h"
 #include "platform/Types.h"
 #include "platform/UiImage.h"
 #include "platform/UiText.h"
+#include "platform/UrlOpener.h"
 #include "platform/World.h"
+#include "ui/PlayGamesController.h"
 
 namespace orbit {
 
@@ -72,6 +75,10 @@ void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
       .Computed("coinsNotShown", [](const UI_Manager& m) { return Json(m.coinsNotShown_); })
       .Method("UpdateProgressBar", &UI_Manager::UpdateProgressBar)
       .Method("ShowRateUI", &UI_Manager::ShowRateUI)
+      .Method("ShowRateStars", &UI_Manager::ShowRateStars)
+      .Method("SendBadRateQuestionUI", &UI_Manager::SendBadRateQuestionUI)
+      .Method("CloseBadRateQuestionUI", &UI_Manager::CloseBadRateQuestionUI)
+      .Method("RateGame", &UI_Manager::RateGame)
       .Method("FPS", &UI_Manager::FPS)
       .Method("ShowSettingsUI", &UI_Manager::ShowSettingsUI)
       .Method("CloseSetingsUI", &UI_Manager::CloseSetingsUI)
@@ -210,7 +217,13 @@ void UI_Manager::UpdateProgressBar() {
   if (UiImage* img = fillImage.Get(); img && fillAmount != img->fillAmount()) img->SetFillAmount(fillAmount);
 }
 
-void UI_Manager::ShowRateUI() {}
+void UI_Manager::ShowRateUI() {
+  Preferences& prefs = world().preferences();
+  if (prefs.HasKey("rated")) return;
+  ShowRateQuestion();
+  prefs.SetInt("rated", 1);
+  prefs.Save();
+}
 
 void UI_Manager::Value(float value) { fillAmount = Map(value, 0, MaxValue, 0, 1); }
 
@@ -378,6 +391,57 @@ void UI_Manager::ComingSoon() {
 void UI_Manager::CloseSoonUI() {
   Click();
   Hide(soonUIHolder);
+}
+
+void UI_Manager::ShowRateQuestion() {
+  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->win});
+  Open(rateUIHolder, rateUIAnim);
+}
+
+void UI_Manager::ShowRateStars() {
+  Click();
+  if (stars) stars->SetActive(true);
+  Hide(okButton);
+}
+
+Coroutine UI_Manager::CloseRateQuestion() { return CloseRateAfter(Ref<UI_Manager>(this), 0.5f); }
+
+Coroutine UI_Manager::CloseRateAfter(Ref<UI_Manager> hud, float delay) {
+  co_await WaitForSeconds(delay);
+  if (UI_Manager* h = hud.Get()) {
+    h->Click();
+    Hide(h->rateUIHolder);
+  }
+}
+
+void UI_Manager::OpenRateUI() {
+  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->dropItem});
+  if (PlayGamesController* review = PlayGamesController::instance.Get()) review->StartCoroutine(review->LaunchReview());
+}
+
+void UI_Manager::OpenBadRateQuestionUI() {
+  Click();
+  Open(badRateUIHolder, badRateUIAnim);
+}
+
+void UI_Manager::SendBadRateQuestionUI() {
+  Click();
+  // The address comes from the settings file, which only lets through addresses that cannot end this query.
+  const std::string& address = world().Service<GameConfig>().settings().feedbackAddress;
+  if (!address.empty())
+    world().Service<UrlOpener>().Open("mailto:" + address + "?subject=Hotel Suggestions?&body=The game is good but...");
+  CloseBadRateQuestionUI();
+}
+
+void UI_Manager::CloseBadRateQuestionUI() {
+  Click();
+  Hide(badRateUIHolder);
+}
+
+void UI_Manager::RateGame() {
+  Click();
+  world().Service<UrlOpener>().Open(world().Service<GameConfig>().settings().storePage);
+  Hide(languageWindow);
 }
 
 void UI_Manager::Back() {

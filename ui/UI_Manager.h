@@ -98,8 +98,16 @@ public:
   // count-up and a host that stops early all leave it exact; only the coin text lags while a count-up runs.
   Coroutine LerpCoins(int currentAmount, int amountToAdd, float duration);
   void UpdateProgressBar();
-  // Asks the rate question once; the rate dialog is not in the game yet, so nothing is asked and "rated" stays as is.
+  // The rating: asked once per installation ("rated"), stars first behind an OK, then the review or a feedback mail.
   void ShowRateUI();
+  void ShowRateStars();
+  // Closes the rate dialog 0.5 s on; started on the pressed star.
+  Coroutine CloseRateQuestion();
+  void OpenRateUI();
+  void OpenBadRateQuestionUI();
+  void SendBadRateQuestionUI();
+  void CloseBadRateQuestionUI();
+  void RateGame();
 
   // The dialogs, bound to their buttons.
   void ShowSettingsUI();
@@ -133,6 +141,7 @@ private:
   void FPS();
   void ActivateAudioButtons();
   void ComingSoon();
+  void ShowRateQuestion();
   void Click();
   void Open(const Ref<Object>& holder, const Ref<Animator>& anim);
   // Labels a toggle from the string table; a missing key keeps its text.
@@ -140,6 +149,7 @@ private:
   // Flips a stored 1/0 toggle; false (nothing changed) for any other stored value.
   bool Toggle(const char* key, bool* nowOn);
   static Coroutine CountUp(World& world, Ref<UI_Manager> hud, int currentAmount, int amountToAdd, float duration);
+  static Coroutine CloseRateAfter(Ref<UI_Manager> hud, float delay);
   GlobalControl* Control();
 
   int64_t coinsNotShown_ = 0;

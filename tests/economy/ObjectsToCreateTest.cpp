@@ -185,10 +185,10 @@ TEST_F(ObjectsToCreateTest, SavedPaymentsBeyondThePriceCountAsPaidWithoutAnUnloc
   EXPECT_EQ(saved().currentPaid, 100);
 }
 
-TEST_F(ObjectsToCreateTest, ARaterPlaceLeavesTheRatedKeyAloneForNow) {
+TEST_F(ObjectsToCreateTest, ARaterPlaceAsksTheRateQuestionAtItsStart) {
   LoadPlace(0, 100, nullptr, 0, {{"gameRater", "true"}});
   Physics(10);
-  EXPECT_FALSE(world().preferences().HasKey("rated"));
+  EXPECT_EQ(world().preferences().GetInt("rated"), 1);
 }
 
 TEST(PriceTag, ThousandsWithOneDecimalAtMost) {

@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return FillName(info.param); });
 
 TEST_F(UiRendererTest, SpritesAreTintedAndShaped) {
-    for (const char* name : {"white", "circle", "softCircle", "ring", "roundedSquare", "coin", "star", "arrowUp", "arrowDown", "cross", "check", "gear"})
+    for (const char* name : {"white", "circle", "softCircle", "ring", "roundedSquare", "coin", "star", "starEmpty", "arrowUp", "arrowDown", "cross", "check", "gear"})
         EXPECT_NE(ui().FindSprite(name), kNoSprite) << name;
     EXPECT_EQ(ui().FindSprite("noSuchSprite"), kNoSprite);
 

@@ -87,6 +87,12 @@ SpriteAtlas::SpriteAtlas(int size) : size_(size), pixels_(static_cast<std::size_
                                                    {0.0f, -0.38f}, {-0.56f, -0.77f}, {-0.36f, -0.12f}, {-0.9f, 0.29f}, {-0.22f, 0.3f}};
         return White(SpriteCoverage(Polygon(p, points), px));
     });
+    // The same star as an outline: an unrated star of the rate dialog.
+    Register("starEmpty", res, [](glm::vec2 p, float px) {
+        std::initializer_list<glm::vec2> points = {{0.0f, 0.95f}, {0.22f, 0.3f}, {0.9f, 0.29f}, {0.36f, -0.12f}, {0.56f, -0.77f},
+                                                   {0.0f, -0.38f}, {-0.56f, -0.77f}, {-0.36f, -0.12f}, {-0.9f, 0.29f}, {-0.22f, 0.3f}};
+        return White(SpriteCoverage(std::abs(Polygon(p, points)) - 0.05f, px));
+    });
     const auto arrow = [](float direction) {
         return [direction](glm::vec2 p, float px) {
             const glm::vec2 q{p.x, p.y * direction};
