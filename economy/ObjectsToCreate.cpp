@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
@@ -13,6 +14,7 @@
 #include "core/Tags.h"
 #include "guests/Payment.h"
 #include "platform/Animator.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/UiImage.h"
@@ -126,7 +128,7 @@ void ObjectsToCreate::ResetMoneyBar() {
   FormatAndDisplayPrice(currentPrice);
   if (DataToSave* d = dataToSave.Get()) d->currentPaid = alreadyPaid;
   // The saved unlock count already holds this place.
-  if (alreadyPaid >= startPrice) StartCoroutine(CreateTargetObject(timeToCreate));
+  if (alreadyPaid >= startPrice) StartCoroutine(CreateTargetObject(timeToCreate, true));
 }
 
 void ObjectsToCreate::UpdateMoneyBar() {
@@ -167,18 +169,32 @@ Coroutine ObjectsToCreate::InsertPrefab(int projectileNumber, Ref<Transform> fro
   return Projectile::InsertPrefab(world(), projectilePrefab, projectileNumber, from, to);
 }
 
+Coroutine ObjectsToCreate::CreateTargetObject(float time) { return CreateTargetObject(time, false); }
+
 // Hosted by this place, so it stops with the place and may use it after the wait.
-Coroutine ObjectsToCreate::CreateTargetObject(float time) {
+Coroutine ObjectsToCreate::CreateTargetObject(float time, bool restored) {
   co_await WaitForSeconds(time);
+  // Places coming back from the save appear without sound or pop until the level is ready.
+  const LevelManager* lm = levelManager.Get();
+  const bool effects = !(restored && lm && !lm->readyToStart);
   if (Object* arrow = tutArrow.Get()) arrow->SetActive(true);
   for (const Ref<Object>& o : objectsToHide)
     if (Object* p = o.Get()) p->SetActive(false);
   if (Object* target = targetObjectPrefab.Get()) target->SetActive(true);
   if (DataToSave* d = dataToSave.Get()) d->activated = 1;
-  if (SoundManager* sm = soundManager.Get()) sm->RandomizePlayerSfx2({sm->newObject});
-  if (Animator* anim = myAnim.Get()) anim->Play(IconPop);
+  if (effects) {
+    if (SoundManager* sm = soundManager.Get()) sm->RandomizePlayerSfx2({sm->newObject});
+    if (Animator* anim = myAnim.Get()) anim->Play(IconPop);
+    if (ParticleSystem* burst = gameObject().GetComponentInChildren<ParticleSystem>()) burst->Play();
+  }
   for (const Ref<Object>& o : objectsToCreateNext)
     if (Object* p = o.Get()) p->SetActive(true);
+  if (Player* player = playerController.Get()) {
+    // The build and what came with it (a desk's counter) must not close round a player standing there.
+    std::vector<Object*> built{targetObjectPrefab.Get()};
+    for (const Ref<Object>& o : objectsToCreateNext) built.push_back(o.Get());
+    player->StepOffBuild(built);
+  }
   if (Collider* c = myCollider.Get()) c->SetEnabled(false);
   if (Object* c = canvas.Get()) c->SetActive(false);
   if (UI_Manager* hud = uI_Manager.Get()) hud->UpdateProgressBar();

@@ -94,6 +94,8 @@ private:
   void UpdateMoneyBar();
   void ResetMoneyBar();
   Coroutine CreateTargetObject(float time);
+  // restored: the build replays a saved state, so it stays quiet while the level is still loading.
+  Coroutine CreateTargetObject(float time, bool restored);
   void AddObjectToUnlocked();
   void Value(float value);
   static float Map(float value, float inMin, float inMax, float outMin, float outMax);

@@ -9,7 +9,9 @@
 #include "core/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/NavObstacle.h"
 #include "platform/Navigation.h"
+#include "platform/Shape.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
@@ -144,6 +146,93 @@ void Player::FixedUpdate() {
   headAngle = Math::AngleBetween(bodyForward, head->forward());
   if (headAngle < kHeadFollowLimit) TurnTowards(*head, headRotTarget, kHeadFollowSpeed * dt);
   else TurnTowards(*head, RestRotation(*head), kHeadReturnSpeed * dt);
+}
+
+namespace {
+// The floor area, widened by the player's radius, that a built thing covers at the player's height.
+struct Footprint {
+  float minX, maxX, minZ, maxZ;
+  bool Holds(Vec3 p) const { return p.x > minX && p.x < maxX && p.z > minZ && p.z < maxZ; }
+};
+constexpr float kPlayerRadius = 0.35f;
+constexpr float kStepHeight = 0.3f;   // lower things (pads, plates, piles) are walked over
+constexpr float kPlayerHeight = 1.8f;
+
+void AddFootprint(const Transform& t, Vec3 center, Vec3 size, std::vector<Footprint>& out) {
+  Vec3 lo(1e30f), hi(-1e30f);
+  for (int i = 0; i < 8; ++i) {
+    const Vec3 corner = center + 0.5f * size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1);
+    const Vec3 w = t.TransformPoint(corner);
+    lo = glm::min(lo, w);
+    hi = glm::max(hi, w);
+  }
+  if (hi.y - lo.y < kStepHeight || lo.y > kPlayerHeight) return;
+  out.push_back({lo.x - kPlayerRadius, hi.x + kPlayerRadius, lo.z - kPlayerRadius, hi.z + kPlayerRadius});
+}
+
+// Out of f along one of its four sides: the one that best leads back the way the player came (`back`), a
+// little farther being better than stepping through to the far side.
+Vec3 PushOut(const Footprint& f, Vec3 p, Vec3 back) {
+  constexpr float kClear = 0.01f;
+  const float dist[4] = {p.x - f.minX, f.maxX - p.x, p.z - f.minZ, f.maxZ - p.z};
+  const Vec3 normal[4] = {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 1)};
+  int best = 0;
+  float bestScore = -1e30f;
+  for (int i = 0; i < 4; ++i) {
+    const float score = glm::dot(normal[i], back) - 0.6f * dist[i];
+    if (score > bestScore) bestScore = score, best = i;
+  }
+  switch (best) {
+    case 0: p.x = f.minX - kClear; break;
+    case 1: p.x = f.maxX + kClear; break;
+    case 2: p.z = f.minZ - kClear; break;
+    default: p.z = f.maxZ + kClear; break;
+  }
+  return p;
+}
+}  // namespace
+
+void Player::StepOffBuild(std::span<Object* const> built) {
+  // What the build put up: drawn solids and fixtures walkers go around, as they stand now.
+  std::vector<Footprint> cover;
+  for (Object* o : built) {
+    if (!o) continue;
+    std::vector<Shape*> shapes;
+    o->GetComponentsInChildren(shapes, false);
+    for (Shape* s : shapes)
+      if (s->mesh != ShapeMesh::plane) AddFootprint(s->transform(), s->offset, s->size, cover);
+    std::vector<NavSurface*> fixtures;
+    o->GetComponentsInChildren(fixtures, false);
+    for (NavSurface* f : fixtures)
+      if (f->kind == NavSurfaceKind::blocking) AddFootprint(f->transform(), f->center, f->size, cover);
+    std::vector<NavObstacle*> obstacles;
+    o->GetComponentsInChildren(obstacles, false);
+    for (NavObstacle* f : obstacles) AddFootprint(f->transform(), f->center, f->size, cover);
+  }
+
+  auto covered = [&](Vec3 p) {
+    for (const Footprint& f : cover)
+      if (f.Holds(p)) return &f;
+    return static_cast<const Footprint*>(nullptr);
+  };
+  Transform& me = MyTransform();
+  const Vec3 here = me.position();
+  // Back the way it came: against the way the body faces.
+  Vec3 back = body ? -body->transform().forward() : Vec3(0);
+  back.y = 0;
+  back = Math::Normalized(back);
+  Vec3 p = here;
+  for (int i = 0; i < 8; ++i) {
+    const Footprint* f = covered(p);
+    if (!f) break;
+    p = PushOut(*f, p, back);
+  }
+  if (p == here) return;
+  // Onto the walkable floor, unless the floor's nearest point is back under the build.
+  Vec3 floor;
+  if (navigation_ && navigation_->FindNearest(p, &floor) && !covered(floor)) p = floor;
+  me.SetPosition(p);
+  pos += p - here;  // a step aside, not a walk: no speed is measured for it
 }
 
 void Player::LateUpdate() {

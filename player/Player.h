@@ -1,5 +1,6 @@
 // The player character: joystick movement relative to the camera, turning, the carried stack of O2 packs, dust.
 #pragma once
+#include <span>
 #include <string>
 #include <vector>
 
@@ -90,6 +91,9 @@ public:
   // Changes o2Amount at once and the stack display after `time`; the caller hosts it.
   Coroutine ShowItems(int currentAmount, int amountToAdd, PlayerItemType itemType, float time);
   void SetPlayerCapacity();
+  // These objects were just built or shown where the player may stand: a player inside one steps out to the
+  // nearest free floor, back the way it came where that is about as near.
+  void StepOffBuild(std::span<Object* const> built);
   // The transform that moves: myTransform, or this object's own when the scene leaves it unset.
   Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
 

@@ -1,0 +1,134 @@
+// The shipped level's places as a player meets them: quiet restores while the level loads, builds that never
+// leave the player inside what they built.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/CoreTestSupport.h"
+#include "core/GlobalControl.h"
+#include "core/LevelManager.h"
+#include "core/SoundManager.h"
+#include "economy/ObjectsToCreate.h"
+#include "platform/Animator.h"
+#include "platform/Audio.h"
+#include "platform/Navigation.h"
+#include "platform/Physics.h"
+#include "platform/Shape.h"
+#include "platform/World.h"
+#include "player/Player.h"
+
+namespace orbit::test {
+namespace {
+
+class BuildFeelTest : public CoreTest {
+protected:
+  // Boots as the app does, from the files written into the data directory, until the level has started.
+  void Boot() {
+    world().LoadSceneNow("Level_0");
+    ASSERT_TRUE(RunUntil([&] { return world().activeScene() == "Level_1" && !world().sceneChangePending(); }, 10));
+  }
+  void WriteSave(int coins, const std::string& places) {
+    std::ofstream(dir / "PlayerData.json") << R"({"coins":)" << coins << R"(,"playedGamesCount":1,"openedLevels":1})";
+    std::ofstream(dir / "LevelData0.json") << R"({"unlockedObjects":3,"places":)" << places << "}";
+  }
+  // How many times the build clip has started on the player's second effect source so far.
+  int BuildSounds() {
+    SoundManager* sm = SoundManager::instance.Get();
+    AudioSource* s = sm ? sm->playerEfxSource2.Get() : nullptr;
+    if (!s) return -1;
+    if (s->playingClip() == sm->newObject && s->playCount() != seenCount_) {
+      seenCount_ = s->playCount();
+      ++heard_;
+    }
+    return heard_;
+  }
+  Player& ThePlayer() { return *world().FindObjectOfType<Player>(); }
+  ObjectsToCreate& Place(const std::string& name) { return *Get<ObjectsToCreate>("Places/" + name); }
+  uint64_t seenCount_ = 0;
+  int heard_ = 0;
+};
+
+TEST_F(BuildFeelTest, RestoredPlacesAppearSilentlyAndAPlaceBoughtInPlayIsHeard) {
+  // Desk 1 and both pod rooms built, the O2 bay and desk 2 revealed but unpaid.
+  WriteSave(1000, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":20},
+    {"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":60,"activated":1,"moneyAmount":0},
+    {"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])");
+  Boot();
+  int restoredBuilds = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    BuildSounds();
+    return LevelManager::instance && LevelManager::instance->readyToStart;
+  }, 5));
+  for (const char* p : {"Place_ReceptionDesk1", "Place_Room1", "Place_Room2"})
+    restoredBuilds += Find("Places/" + std::string(p))->GetComponent<Collider>()->enabled() ? 0 : 1;
+  EXPECT_EQ(restoredBuilds, 3);  // they did build again
+  EXPECT_EQ(BuildSounds(), 0);
+  EXPECT_EQ(Get<Animator>("Places/Place_Room1")->PlayCount("IconPop"), 0);
+
+  // Stand still on desk 2's place until it is built.
+  ThePlayer().MyTransform().SetPosition(Find("Places/Place_ReceptionDesk2")->transform().position());
+  ASSERT_TRUE(RunUntil([&] {
+    BuildSounds();
+    return Find("Hotel/ReceptionDesk2")->activeSelf();
+  }, 15));
+  Step(2);
+  EXPECT_EQ(BuildSounds(), 1);
+  EXPECT_EQ(Get<Animator>("Places/Place_ReceptionDesk2")->PlayCount("IconPop"), 1);
+}
+
+// Whether p stands inside anything solid that root draws at a walker's height.
+bool InsideBuild(Object& root, Vec3 p) {
+  std::vector<Shape*> shapes;
+  root.GetComponentsInChildren(shapes, false);
+  for (Shape* s : shapes) {
+    Vec3 lo(1e30f), hi(-1e30f);
+    for (int i = 0; i < 8; ++i) {
+      const Vec3 w = s->transform().TransformPoint(
+          s->offset + 0.5f * s->size * Vec3(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1));
+      lo = glm::min(lo, w);
+      hi = glm::max(hi, w);
+    }
+    if (hi.y - lo.y >= 0.3f && lo.y < 1.8f && p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z) return true;
+  }
+  return false;
+}
+
+TEST_F(BuildFeelTest, ABuildOverThePlayerPutsItOnTheNearestFreeFloor) {
+  struct Case {
+    const char* place;
+    const char* target;
+    const char* save;
+  };
+  const Case cases[] = {
+      {"Place_ReceptionDesk1", "Hotel/ReceptionDesk1", "[]"},
+      {"Place_Room1", "Hotel/Room1",
+       R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.place);
+    ResetWorld();
+    WriteSave(50, c.save);
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+    Object& target = *Find(c.target);
+    // The middle of the marker, which is where the build stands.
+    const Vec3 spot = Find(std::string("Places/") + c.place)->transform().position();
+    ThePlayer().MyTransform().SetPosition(spot);
+    ASSERT_TRUE(RunUntil([&] { return target.activeSelf(); }, 10));
+    ASSERT_TRUE(InsideBuild(target, spot));  // the case is worth testing
+    Step(6);
+    const Vec3 at = ThePlayer().MyTransform().position();
+    EXPECT_FALSE(InsideBuild(target, at));
+    EXPECT_LT(glm::length(Vec3(at.x - spot.x, 0, at.z - spot.z)), 2.0f);  // beside it, not across the room
+    Vec3 floor;
+    ASSERT_TRUE(world().Service<NavigationWorld>().FindNearest(at, &floor));
+    EXPECT_LT(glm::length(Vec3(floor.x - at.x, 0, floor.z - at.z)), 0.05f);
+    EXPECT_LE(ThePlayer().playerCurrentSpeed, 0.1f);  // a step aside is not a walk
+  }
+}
+
+}  // namespace
+}  // namespace orbit::test
