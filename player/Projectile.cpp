@@ -48,7 +48,8 @@ Coroutine Projectile::InsertPrefab(World& world, Prefab<Projectile> prefab, int 
     co_return;
   }
   p->projectileTarget = to;
-  if (Transform* b = p->projectileBody.Get()) b->SetRotation(world.random().Rotation());
+  // The spin is for the eye only, so it never draws from the game's own generator.
+  if (Transform* b = p->projectileBody.Get()) b->SetRotation(world.presentationRandom().Rotation());
 }
 
 }  // namespace orbit

@@ -1,7 +1,8 @@
-// The shipped level's places as a player meets them: quiet restores while the level loads, builds that never
-// leave the player inside what they built.
+// The shipped level's places as a player meets them: quiet restores while the level loads, a coin count and price
+// tag that swell while coins move, and builds that never leave the player inside what they built.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include "platform/Shape.h"
 #include "platform/World.h"
 #include "player/Player.h"
+#include "platform/UiText.h"
+#include "ui/UI_Manager.h"
 
 namespace orbit::test {
 namespace {
@@ -77,6 +80,34 @@ TEST_F(BuildFeelTest, RestoredPlacesAppearSilentlyAndAPlaceBoughtInPlayIsHeard) 
   Step(2);
   EXPECT_EQ(BuildSounds(), 1);
   EXPECT_EQ(Get<Animator>("Places/Place_ReceptionDesk2")->PlayCount("IconPop"), 1);
+}
+
+TEST_F(BuildFeelTest, WhilePayingTheCoinCountFlashesAndThePriceTagSwellsThenBothSettle) {
+  WriteSave(60, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  UiText& coins = *UI_Manager::instance->moneyCountText;
+  Transform& tag = Find("Places/Place_Room1/Display/PriceTag")->transform();
+  const Color32 coinsRest = coins.color;
+  const Vec3 coinsSize = coins.transform().localScale, tagRest = tag.localScale;
+  auto same = [](Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
+  Step(10);
+  EXPECT_TRUE(same(coins.color, coinsRest));  // nothing moves, nothing pulses
+  EXPECT_EQ(tag.localScale, tagRest);
+
+  ThePlayer().MyTransform().SetPosition(Find("Places/Place_Room1")->transform().position());
+  bool flashed = false;
+  float tagMost = 0;
+  ASSERT_TRUE(RunUntil([&] {
+    flashed = flashed || !same(coins.color, coinsRest);
+    tagMost = std::max(tagMost, tag.localScale.x / tagRest.x);
+    return Place("Place_Room1").currentPrice == 0;
+  }, 5));
+  EXPECT_TRUE(flashed);
+  EXPECT_GT(tagMost, 1.05f);
+  EXPECT_EQ(coins.transform().localScale, coinsSize);  // laid-out HUD text keeps its size
+  RunFor(1);
+  EXPECT_TRUE(same(coins.color, coinsRest));
 }
 
 // Whether p stands inside anything solid that root draws at a walker's height.

@@ -59,12 +59,17 @@ TEST_F(Level1Test, StandingOnTheO2SpotFillsTheStackAndTheBinEmptiesIt) {
   int shown = 0;
   for (auto& pack : p.o2Packs) shown += pack->activeSelf() ? 1 : 0;
   EXPECT_EQ(shown, p.playerAmountToCarry);
+  Step(1);
+  Object* maxTag = Find("Feedback/MaxTag");
+  EXPECT_TRUE(maxTag->activeSelf());  // a full stack says so over the player's head
+  EXPECT_GT(maxTag->transform().position().y, p.MyTransform().position().y + 2);
 
   Bin* bin = world().FindObjectOfType<Bin>();
   const Collider* volume = bin->gameObject().GetComponent<Collider>();
   p.MyTransform().SetPosition(bin->transform().TransformPoint(volume->center) - Vec3(0, 1, 0));
   RunFor(3);
   EXPECT_EQ(p.o2Amount, 0);
+  EXPECT_FALSE(maxTag->activeSelf());
 }
 
 TEST_F(Level1Test, StaffPlacesComeAfterTheSixSavedPlacesAndEachHiresItsInactiveMember) {

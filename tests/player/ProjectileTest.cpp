@@ -114,5 +114,15 @@ TEST_F(ProjectileTest, ALaunchWhoseHostGoesInactiveNeverHappens) {
   EXPECT_EQ(ProjectileCount(), 0);
 }
 
+TEST_F(ProjectileTest, ALaunchSpinsItsBodyWithoutDrawingFromTheGamesGenerator) {
+  LoadFlight(0.1f);
+  Random before = world().random();
+  Launch(0);
+  Physics(1);
+  ASSERT_NE(Flying(), nullptr);
+  EXPECT_EQ(world().random().Next(), before.Next());  // the game's draws are where they were
+  EXPECT_NE(Flying()->projectileBody->rotation(), Math::Identity());
+}
+
 }  // namespace
 }  // namespace orbit::test
