@@ -9,6 +9,7 @@
 #include "guests/Room.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
+#include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -76,12 +77,8 @@ void UseObject::AddToList() {
   }
 }
 
-// A fresh play of the effect: shown anew, so it restarts even when it was still showing.
 void UseObject::PlayEffect() {
-  if (Object* ps = myPS.Get()) {
-    ps->SetActive(false);
-    ps->SetActive(true);
-  }
+  if (ParticleSystem* ps = myPS.Get()) ps->Play();
 }
 
 void UseObject::OnTriggerEnter(Collider& other) {

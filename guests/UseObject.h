@@ -12,6 +12,7 @@ namespace orbit {
 
 class Animator;
 class Client;
+class ParticleSystem;
 class Job;
 class LevelManager;
 class Room;
@@ -33,7 +34,7 @@ public:
   Ref<Job> myJob;
   Ref<Room> myRoom;        ///< Optional.
   Ref<Animator> myAnim;    ///< Optional: "door", "door_close", "pickupcome".
-  Ref<Object> myPS;        ///< Optional effect played (shown anew) when a guest enters a pod.
+  Ref<ParticleSystem> myPS;  ///< Optional effect played when a guest enters a pod or an O2 pod.
   Ref<Client> myClient;    ///< The guest served here, or the one that reserved this pod.
 
 private:

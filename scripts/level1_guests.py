@@ -32,6 +32,19 @@ OBSTACLES = (ROOT / "platform/NavObstacle.h").exists()
 O2_POINTS = 6
 
 
+# Effects: the burst where a cleaning or loading job is done and where a room is built (templates in effects.json),
+# and the pods' own, played as a guest climbs in: drowsy motes over a pod, a rising mist in an O2 pod.
+JOB_DONE = "@Fx_JobDone"
+SLEEP_FX = {"type": "ParticleSystem", "fields": {
+    "duration": 1.2, "rateOverTime": 12, "burstCount": 10, "lifetime": 1.4, "startSize": 0.14, "endSize": 0.04,
+    "startColor": [0.62, 0.72, 1.0, 0.9], "endColor": [0.9, 0.85, 1.0, 0.0], "startSpeed": 0.6, "speedSpread": 0.5,
+    "spreadAngle": 35, "gravity": -0.2, "emitRadius": 0.5, "maxParticles": 40}}
+O2_FX = {"type": "ParticleSystem", "fields": {
+    "duration": 2.0, "rateOverTime": 24, "burstCount": 12, "lifetime": 1.0, "startSize": 0.2, "endSize": 0.05,
+    "startColor": [0.55, 0.95, 1.0, 0.85], "endColor": [0.85, 1.0, 1.0, 0.0], "startSpeed": 1.1, "speedSpread": 0.4,
+    "spreadAngle": 20, "gravity": -0.3, "emitRadius": 0.35, "maxParticles": 48}}
+
+
 def obj(name, position=None, behaviours=None, children=None, active=True, rotation=None, tag=None):
     o = {"name": name}
     if tag:
@@ -90,7 +103,7 @@ def retarget(node, base):
     return node
 
 
-def job(path, station, work, price, pile, bar_height=2.1, projectile=None, sign=None):
+def job(path, station, work, price, pile, bar_height=2.1, projectile=None, sign=None, done=None):
     """A job object: its trigger where the worker stands, a fill bar above, a floor marker."""
     bar = retarget(LOOKS["Look_JobBar"], path + "/Bar")
     bar = {"name": "Bar", "active": False, "position": [0, bar_height, 0], "behaviours": bar["behaviours"],
@@ -99,7 +112,7 @@ def job(path, station, work, price, pile, bar_height=2.1, projectile=None, sign=
     fields = {"fillImage": path + "/Bar/Fill", "totalTime": work, "myTransform": path, "myAnim": None,
               "myCollider": path, "canvas": path + "/Bar", "place": path + "/Place", "myUseObject": station,
               "myHelper": None, "myPayment": pile, "myPrice": price, "projectilePrefab": projectile,
-              "finishVFX": None, "noRoomsSign": sign, "tutorialArrow": None}
+              "finishVFX": done, "noRoomsSign": sign, "tutorialArrow": None}
     return [{"type": "Job", "fields": fields}, trigger_box([0, 1, 0], [1.3, 2, 1.3])], [bar, place]
 
 
@@ -145,14 +158,15 @@ def desk(n, z):
 
 def room(n, x, z):
     base = "Guests/Room%d" % n
-    pj, pc = job(base + "/Pod/Job", base + "/Pod", POD_WORK, POD_TIPS, "Hotel/Room%d/Pile" % n)
-    lj, lc = job(base + "/Locker/Job", base + "/Locker", LOCKER_WORK, 0, None)
+    pj, pc = job(base + "/Pod/Job", base + "/Pod", POD_WORK, POD_TIPS, "Hotel/Room%d/Pile" % n, done=JOB_DONE)
+    lj, lc = job(base + "/Locker/Job", base + "/Locker", LOCKER_WORK, 0, None, done=JOB_DONE)
     pod = obj("Pod", [0, 0, 0], [
         {"type": "UseObject", "fields": {"useType": "pod", "startTime": POD_SLEEP, "myJob": base + "/Pod/Job",
-                                         "myRoom": base, "myAnim": "Hotel/Room%d/Look" % n, "myPS": None,
+                                         "myRoom": base, "myAnim": "Hotel/Room%d/Look" % n, "myPS": base + "/Pod/Fx",
                                          "clientTargetPositionPoint": base + "/Pod/Seat",
                                          "clientTargetAfterJobPoint": None, "capsule": None}},
-        trigger_sphere(1.45)] + obstacle([1.3, 0.8, 2.3]), [obj("Seat", [0, 0, 0]), obj("Job", [1.3, 0, 1.6], pj, pc)])
+        trigger_sphere(1.45)] + obstacle([1.3, 0.8, 2.3]),
+        [obj("Seat", [0, 0, 0]), obj("Job", [1.3, 0, 1.6], pj, pc), obj("Fx", [0, 0.9, 0], [SLEEP_FX])])
     locker = obj("Locker", [-1.1, 0, -0.6], [
         {"type": "UseObject", "fields": {"useType": "other", "startTime": 1, "myJob": base + "/Locker/Job",
                                          "myRoom": base}},
@@ -160,7 +174,7 @@ def room(n, x, z):
         [obj("Door", [0, 0.6, 0.235], [shape("box", [0.36, 0.8, 0.02], "#59d8ff", emissive=True)]),
          obj("Job", [-0.2, 0, 2.2], lj, lc)])
     r = {"type": "Room", "fields": {"myUseObjects": [base + "/Pod", base + "/Locker"],
-                                    "myMainUseObject": base + "/Pod", "createVFX": None, "center": base,
+                                    "myMainUseObject": base + "/Pod", "createVFX": "@Fx_RoomCreate", "center": base,
                                     "tutCreate": None, "tutArrow": None}}
     return obj("Room%d" % n, [x, 0, z], [r], [pod, locker], active=False)
 
@@ -176,11 +190,12 @@ def o2bay():
             l = retarget(LOOKS["Look_O2Pod"], p + "/Look")
             children.append({"name": "Look", "behaviours": l["behaviours"], "children": l["children"]})
             look, core = p + "/Look", p + "/Look/Core"
-        jb, jc = job(p + "/Job", p, O2_WORK, O2_TIPS, "Hotel/O2Bay/Pile", projectile="@O2PackFlying")
+        jb, jc = job(p + "/Job", p, O2_WORK, O2_TIPS, "Hotel/O2Bay/Pile", projectile="@O2PackFlying", done=JOB_DONE)
         children.append(obj("Job", [0, 0, -1.45], jb, jc))
+        children.append(obj("Fx", [0, 1.2, 0], [O2_FX]))
         pods.append(obj("O2Pod%d" % (i + 1), [x, 0, z], [
             {"type": "UseObject", "fields": {"useType": "o2pod", "startTime": O2_USE, "myJob": p + "/Job",
-                                             "myAnim": look, "clientTargetPositionPoint": p + "/Seat",
+                                             "myAnim": look, "myPS": p + "/Fx", "clientTargetPositionPoint": p + "/Seat",
                                              "capsule": core}},
             trigger_sphere(1.45)] + obstacle([1.2, 2.3, 1.2], cylinder=True), children))
     pts = [[13.5, 0, 12.0 - 0.85 * i] for i in range(O2_POINTS)]
