@@ -308,6 +308,39 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx,
   return raw;
 }
 
+// A document's "set": {"/Places/Place_Room1/ObjectsToCreate.tutArrow": "/Tutorial/Tut3", ...} gives a field of a
+// behaviour of an object built by any document of the scene, so a fragment can link its objects into others'
+// without editing them. Paths are from the scene roots; the last segment is "Type.field".
+void World::ApplySceneSet(const Json& set, LoadContext& ctx) {
+  if (!set.is_object()) ctx.Fail("\"set\" must be an object of \"path/Type.field\": value");
+  for (auto& [key, value] : set.items()) {
+    ctx.objectPath.clear();
+    ctx.field = key;
+    const size_t slash = key.rfind('/');
+    const size_t dot = key.find('.', slash == std::string::npos ? 0 : slash + 1);
+    if (slash == std::string::npos || slash == 0 || dot == std::string::npos || dot == slash + 1 || dot + 1 == key.size())
+      ctx.Fail("a \"set\" key is an object path, then /Type.field");
+    const std::string path = key.substr(0, slash);
+    const std::string typeName = key.substr(slash + 1, dot - slash - 1);
+    const std::string fieldName = key.substr(dot + 1);
+    Object* o = ctx.FindObject(path[0] == '/' ? path : "/" + path);
+    ctx.objectPath = o->Path();
+    Behaviour* target = nullptr;
+    for (auto& b : o->behaviours_)
+      if (b && b->type().name == typeName) {
+        if (target) ctx.Fail("the object has more than one " + typeName);
+        target = b.get();
+      }
+    if (!target) ctx.Fail("the object has no " + typeName + " behaviour");
+    const FieldInfo* fi = target->type().FindField(fieldName);
+    if (!fi) ctx.Fail("behaviour " + typeName + " has no field \"" + fieldName + "\"");
+    ctx.field = fieldName;
+    fi->load(*target, value, ctx);
+  }
+  ctx.objectPath.clear();
+  ctx.field.clear();
+}
+
 // A scene file may include fragment files (same format, under scenes/), so parts of a level can live apart.
 void World::ReadSceneDocument(const std::string& file, const std::string& text, std::vector<SceneDoc>& out,
                               int depth) const {
@@ -321,7 +354,7 @@ void World::ReadSceneDocument(const std::string& file, const std::string& text, 
   Json doc = ParseJsonText<Json>(text, &error);
   if (doc.is_discarded()) ctx.Fail(error);
   if (!doc.is_object()) ctx.Fail("a scene must be a JSON object");
-  CheckKeys(doc, {"name", "objects", "templates", "comment", "include"}, ctx);
+  CheckKeys(doc, {"name", "objects", "templates", "comment", "include", "set"}, ctx);
   out.push_back(SceneDoc{file, std::move(doc)});
   const Json& d = out.back().doc;
   if (auto it = d.find("include"); it != d.end()) {
@@ -391,6 +424,12 @@ void World::BuildScene(const std::string& name) {
         if (!it->is_array()) ctx.Fail("\"objects\" must be an array");
         for (const Json& def : *it) sceneRoots.push_back(BuildObject(def, nullptr, ctx));
       }
+    }
+    // Then each document's values for objects of the others, in include order; their references resolve after
+    // the objects' own, so they win.
+    for (auto& sd : docs) {
+      ctx.file = sd.file;
+      if (auto it = sd.doc.find("set"); it != sd.doc.end()) ApplySceneSet(*it, ctx);
     }
     for (auto& f : fixups) f();
   } catch (...) {

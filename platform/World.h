@@ -238,6 +238,7 @@ private:
   // A scope root's references resolve below it (a template's copy, an instance); others from where they were written.
   Object* BuildObject(const Json& def, Transform* parent, LoadContext& ctx, bool scopeRoot = false);
   Json ExpandInstance(const Json& def, LoadContext& ctx, int depth);
+  void ApplySceneSet(const Json& set, LoadContext& ctx);
   void CompactObjects();
   void CompactBehaviours();
   void MakeLive(Object* root);

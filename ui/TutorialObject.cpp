@@ -1,11 +1,110 @@
-// A tutorial point shown once (placeholder: filled in later).
+// The tutorial point's start, its own show-to-camera sequence, removal on the player's touch and the camera's return.
 #include "ui/TutorialObject.h"
 
+#include <algorithm>
+
+#include "core/LevelManager.h"
+#include "core/Tags.h"
+#include "platform/Physics.h"
 #include "platform/Types.h"
+#include "platform/World.h"
+#include "player/CameraControl.h"
+#include "player/Player.h"
 
 namespace orbit {
 
-void TutorialObject::Describe(TypeBuilder<TutorialObject>&) {}
+void TutorialObject::Describe(TypeBuilder<TutorialObject>& t) {
+  t.Field("tutNum", &TutorialObject::tutNum)
+      .Field("arrow", &TutorialObject::arrow)
+      .Field("circle", &TutorialObject::circle)
+      .Field("cameraControl", &TutorialObject::cameraControl)
+      .Field("playerController", &TutorialObject::playerController)
+      .Field("timeToShow", &TutorialObject::timeToShow)
+      .Field("levelManager", &TutorialObject::levelManager);
+}
 ORBIT_REGISTER(TutorialObject);
+
+namespace {
+void SetActive(const Ref<Object>& o, bool on) {
+  if (Object* p = o.Get()) p->SetActive(on);
+}
+void AddOnce(std::vector<Ref<Transform>>& list, Transform* t) {
+  if (!t) return;
+  if (std::none_of(list.begin(), list.end(), [t](const Ref<Transform>& r) { return r.Get() == t; }))
+    list.emplace_back(t);
+}
+}  // namespace
+
+void TutorialObject::Start() {
+  levelManager = LevelManager::instance;
+  // Destroyed at the end of the frame; the rest of the start still runs, and the destruction gives the camera back.
+  if (LevelManager* lm = levelManager.Get(); lm && lm->isCreative) world().Destroy(&gameObject());
+  cameraControl = world().FindObjectOfType<CameraControl>();
+  playerController = world().FindObjectOfType<Player>();
+  Preferences& prefs = world().preferences();
+  const std::string key = Key(tutNum);
+  if (prefs.HasKey(key)) {
+    SetActive(arrow, false);
+    SetActive(circle, false);
+    return;
+  }
+  SetActive(arrow, true);
+  SetActive(circle, true);
+  StartCoroutine(AddAndRemoveFromCamera());
+  prefs.SetInt(key, 1);
+  prefs.Save();
+}
+
+// Unlike the shared show, it neither waits for the level nor asks whether the camera is taken.
+Coroutine TutorialObject::AddAndRemoveFromCamera() {
+  showing_ = true;
+  if (CameraControl* cam = cameraControl.Get()) cam->busy = true;
+  co_await WaitForSeconds(0.1f);
+  if (CameraControl* cam = cameraControl.Get()) {
+    cam->cameraTargets.clear();
+    AddOnce(cam->cameraTargets, &transform());
+  }
+  co_await WaitForSeconds(timeToShow);
+  if (CameraControl* cam = cameraControl.Get()) {
+    cam->cameraTargets.clear();
+    if (Player* p = playerController.Get()) AddOnce(cam->cameraTargets, &p->MyTransform());
+    cam->busy = false;
+  }
+  showing_ = false;
+}
+
+void TutorialObject::OnTriggerEnter(Collider& other) {
+  if (other.gameObject().CompareTag(tags::player)) world().Destroy(&gameObject(), 0.3f);
+}
+
+void TutorialObject::GiveCameraBack() {
+  CameraControl* cam = cameraControl.Get();
+  if (!cam) return;
+  cam->cameraTargets.clear();
+  if (Player* p = playerController.Get()) AddOnce(cam->cameraTargets, &p->MyTransform());
+  cam->busy = false;
+}
+
+// Hidden during its show, the point's sequence stops where it is. The camera must not stay on a hidden point, nor
+// stay claimed by a show that will never end: unless another show has taken the camera since (it gives it back
+// itself), the player gets it back now.
+void TutorialObject::OnDisable() {
+  if (!showing_) return;
+  showing_ = false;
+  CameraControl* cam = cameraControl.Get();
+  if (!cam || world().tearingDown()) return;
+  Player* p = playerController.Get();
+  bool takenByAnother = false;
+  for (const Ref<Transform>& r : cam->cameraTargets) {
+    Transform* t = r.Get();
+    if (t && t != &transform() && !(p && t == &p->MyTransform())) takenByAnother = true;
+  }
+  if (!takenByAnother) GiveCameraBack();
+}
+
+void TutorialObject::OnDestroy() {
+  if (world().tearingDown()) return;
+  GiveCameraBack();
+}
 
 }  // namespace orbit

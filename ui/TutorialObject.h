@@ -1,12 +1,51 @@
-// A tutorial point shown once (placeholder: filled in later).
+// A tutorial point: arrow and circle where the player is to go, shown to the camera once per installation.
 #pragma once
+#include <string>
+
 #include "platform/Behaviour.h"
+#include "platform/Coroutine.h"
+#include "platform/Ref.h"
 #include "platform/TypeDecl.h"
 
 namespace orbit {
 
+class CameraControl;
+class LevelManager;
+class Player;
+
+// Needs a trigger volume on its own object: walking into it removes the point.
 class TutorialObject : public Behaviour {
   ORBIT_TYPE(TutorialObject)
+
+  int tutNum = 0;      ///< Makes the point's preference key.
+  Ref<Object> arrow;
+  Ref<Object> circle;
+
+private:
+  Ref<CameraControl> cameraControl;
+  Ref<Player> playerController;
+
+public:
+  float timeToShow = 1.5f;  ///< Seconds the camera stays on the point.
+
+private:
+  Ref<LevelManager> levelManager;
+
+public:
+  static std::string Key(int tutNum) { return "tutNum_" + std::to_string(tutNum); }
+
+  void Start() override;
+  void OnTriggerEnter(Collider& other) override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+  bool showing() const { return showing_; }
+
+private:
+  Coroutine AddAndRemoveFromCamera();
+  // Empties the camera's targets and follows the player again (when there is one); clears busy.
+  void GiveCameraBack();
+  bool showing_ = false;  ///< The show sequence runs and has not given the camera back yet.
 };
 
 }  // namespace orbit

@@ -70,7 +70,8 @@ TEST_F(LevelManagerTest, SavesOnPauseAndQuitOnly) {
   Step();
   gc().appVersion = "old";
   world().SendPause(false);
-  EXPECT_TRUE(dir.Entries().empty());
+  // Only the preference store, where the tutorial points keep their once-only keys.
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"preferences.json"});
 
   world().SendPause(true);
   const std::string player = ReadText(dir / "PlayerData.json");
@@ -121,7 +122,7 @@ TEST_P(RateKeyTest, WrittenOneSecondAfterStartOnLevelTwoOnly) {
   EXPECT_FALSE(world().preferences().HasKey("level_1_rate"));
   RunFor(2);
   EXPECT_EQ(world().preferences().HasKey("level_1_rate"), savedLevel == 2);
-  EXPECT_EQ(ReadText(dir / "preferences.json") == R"({"level_1_rate":1})", savedLevel == 2);
+  EXPECT_EQ(Preferences(dir / "preferences.json").GetInt("level_1_rate"), savedLevel == 2 ? 1 : 0) << "saved at once";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, RateKeyTest, ::testing::Values(0, 1, 2, 3));

@@ -136,6 +136,11 @@ TEST_F(SceneTest, BadSceneFilesNameTheFileObjectAndField) {
        "out of range"},
       {R"({"include":["Bad"]})", "included twice"},
       {R"({"include":["../../secret"]})", "bad include name"},
+      {R"({"objects":[{"name":"A"}],"set":{"/B/Keeper.value":1}})", "field \"/B/Keeper.value\": no object at path \"/B\""},
+      {R"({"objects":[{"name":"A"}],"set":{"/A/Keeper.value":1}})", "object \"A\": field \"/A/Keeper.value\": the object has no Keeper"},
+      {R"({"objects":[{"name":"A","behaviours":[{"type":"Typed"}]}],"set":{"A/Typed.cnt":1}})",
+       "object \"A\": field \"A/Typed.cnt\": behaviour Typed has no field \"cnt\""},
+      {R"({"objects":[{"name":"A"}],"set":{"A.count":1}})", "an object path, then /Type.field"},
   };
   for (const Case& c : cases) {
     World w;
@@ -184,6 +189,19 @@ TEST_F(SceneTest, FragmentsJoinTheSceneAndMayReferToEachOther) {
   world().LoadSceneNow("Main");
   EXPECT_NE(Find("A"), nullptr);
   EXPECT_NE(Find("B/C"), nullptr);
+}
+
+// A fragment links its objects into another's: values and references, and they win over the other's own.
+TEST_F(SceneTest, AFragmentsSetGivesFieldsOfObjectsInOtherFragments) {
+  world().RegisterSceneSource("Main", R"({"include":["Part"],"objects":[
+      {"name":"A","behaviours":[{"type":"Keeper","fields":{"value":1,"source":null}},{"type":"Typed"}]}]})");
+  world().RegisterSceneSource("Part", R"({"objects":[{"name":"B","children":[{"name":"C"}]}],
+      "set":{"/A/Keeper.value":5,"A/Keeper.source":"B/C","A/Typed.mood":"busy"}})");
+  world().LoadSceneNow("Main");
+  const Json fields = world().DumpObject(*Find("A"))["behaviours"];
+  EXPECT_EQ(fields[0]["fields"]["value"], 5);
+  EXPECT_EQ(fields[0]["fields"]["source"], "B/C");
+  EXPECT_EQ(fields[1]["fields"]["mood"], "busy");
 }
 
 }  // namespace
