@@ -18,8 +18,8 @@ namespace orbit {
 namespace {
 
 glm::mat4 LocalMatrix(const Transform& t) {
-  glm::mat4 m = glm::translate(glm::mat4(1), t.localPosition) * glm::mat4_cast(t.localRotation);
-  return glm::scale(m, t.localScale);
+  glm::mat4 m = glm::translate(glm::mat4(1), t.localPosition()) * glm::mat4_cast(t.localRotation());
+  return glm::scale(m, t.localScale());
 }
 
 gl::FillMethod ToGl(FillMethod f) {

@@ -2,6 +2,7 @@
 // crowd update of the same agents in the same run.
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <chrono>
 #include <cstdio>
@@ -136,6 +137,8 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   w.input().SetAxis("Vertical", 0);
   using Clock = std::chrono::steady_clock;
   double game = 0, crowd = 0;
+  // Under `valgrind --tool=callgrind --collect-atstart=no` only the steady steps are profiled, not the setup.
+  CALLGRIND_TOGGLE_COLLECT;
   for (auto _ : state) {
     const auto t0 = Clock::now();
     level.session->Frame(level.options.frameTime);
@@ -149,6 +152,7 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
     game += std::chrono::duration<double>(t1 - t0).count();
     crowd += std::chrono::duration<double>(t3 - t2).count();
   }
+  CALLGRIND_TOGGLE_COLLECT;
   w.inputHook = std::move(hook);
   level.Count();
   state.counters["gameStepUs"] = benchmark::Counter(game * 1e6 / double(state.iterations()));

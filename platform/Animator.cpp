@@ -87,9 +87,9 @@ void Animator::Play(int stateId) {
   for (AnimatorMotion& m : motions)
     if (m.fromCurrent && StringToHash(m.state) == stateId)
       if (Transform* t = MotionTarget(m)) {
-        m.startPosition = t->localPosition;
-        m.startRotation = t->localRotation;
-        m.startScale = t->localScale;
+        m.startPosition = t->localPosition();
+        m.startRotation = t->localRotation();
+        m.startScale = t->localScale();
       }
   if (!gameObject().activeInHierarchy()) return;
   for (size_t i = 0; i < events.size(); ++i)
@@ -152,9 +152,9 @@ void Animator::ApplyPoses(float dt) {
     const Quat rotation = glm::slerp(Math::Identity(), Math::Euler(p.rotation), w);
     const Vec3 scale = glm::max(glm::mix(Vec3(1), p.scale, w), Vec3(1e-3f));
     // Deltas: take off what was applied last time, put on the new one, so other motion of the target is kept.
-    t->localPosition += offset - p.appliedOffset;
-    t->localRotation = glm::normalize(t->localRotation * glm::inverse(p.appliedRotation) * rotation);
-    t->localScale = t->localScale / p.appliedScale * scale;
+    t->SetLocalPosition(t->localPosition() + (offset - p.appliedOffset));
+    t->SetLocalRotation(glm::normalize(t->localRotation() * glm::inverse(p.appliedRotation) * rotation));
+    t->SetLocalScale(t->localScale() / p.appliedScale * scale);
     p.appliedOffset = offset;
     p.appliedRotation = rotation;
     p.appliedScale = scale;
@@ -201,9 +201,9 @@ void Animator::ApplyMotions() {
     const Quat ra = fromStart ? m.startRotation : Math::Euler(a.rotation);
     const Quat rb = toStart ? m.startRotation : Math::Euler(b.rotation);
     const Vec3 sa = fromStart ? m.startScale : a.scale, sb = toStart ? m.startScale : b.scale;
-    if (m.position) t->localPosition = glm::mix(pa, pb, u);
-    if (m.rotation) t->localRotation = glm::normalize(glm::slerp(ra, rb, u));
-    if (m.scale) t->localScale = glm::mix(sa, sb, u);
+    if (m.position) t->SetLocalPosition(glm::mix(pa, pb, u));
+    if (m.rotation) t->SetLocalRotation(glm::normalize(glm::slerp(ra, rb, u)));
+    if (m.scale) t->SetLocalScale(glm::mix(sa, sb, u));
   }
 }
 

@@ -257,9 +257,10 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx,
   };
   field("tag", raw->tag);
   field("active", raw->activeSelf_);
-  field("position", raw->transform_.localPosition);
-  field("rotation", raw->transform_.localRotation);
-  field("scale", raw->transform_.localScale);
+  field("position", raw->transform_.localPosition_);
+  field("rotation", raw->transform_.localRotation_);
+  field("scale", raw->transform_.localScale_);
+  raw->transform_.Invalidate();
 
   if (auto it = def.find("behaviours"); it != def.end()) {
     if (!it->is_array()) ctx.Fail("\"behaviours\" must be an array");

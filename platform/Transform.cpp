@@ -12,19 +12,21 @@
 
 namespace orbit {
 
-Vec3 Transform::position() const {
-  if (!parent_) return localPosition;
-  return parent_->TransformPoint(localPosition);
-}
-
-Quat Transform::rotation() const {
-  if (!parent_) return localRotation;
-  return parent_->rotation() * localRotation;
-}
-
-Vec3 Transform::lossyScale() const {
-  if (!parent_) return localScale;
-  return parent_->lossyScale() * localScale;
+// Same expressions, in the same order, as composing through the parents on every read, so cached poses are
+// bit-identical to uncached ones.
+void Transform::Refresh() const {
+  if (!parent_) {
+    worldPosition_ = localPosition_;
+    worldRotation_ = localRotation_;
+    worldScale_ = localScale_;
+  } else {
+    const Transform& p = *parent_;
+    if (p.dirty_) p.Refresh();
+    worldPosition_ = p.worldPosition_ + p.worldRotation_ * (p.worldScale_ * localPosition_);
+    worldRotation_ = p.worldRotation_ * localRotation_;
+    worldScale_ = p.worldScale_ * localScale_;
+  }
+  dirty_ = false;
 }
 
 Vec3 Transform::TransformPoint(Vec3 local) const {
@@ -38,11 +40,13 @@ Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 void Transform::SetPosition(Vec3 p) {
-  localPosition = parent_ ? parent_->InverseTransformPoint(p) : p;
+  localPosition_ = parent_ ? parent_->InverseTransformPoint(p) : p;
+  Invalidate();
 }
 
 void Transform::SetRotation(Quat q) {
-  localRotation = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  localRotation_ = parent_ ? glm::normalize(glm::inverse(parent_->rotation()) * q) : q;
+  Invalidate();
 }
 
 glm::mat4 Transform::LocalToWorld() const {
@@ -74,6 +78,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (!parent_ || !parent) owner_->world().RootChanged(owner_, !parent);
   parent_ = parent;
   if (parent_) parent_->children_.push_back(this);
+  Invalidate();
   if (worldPositionStays) {
     SetPosition(p);
     SetRotation(r);

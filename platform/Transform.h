@@ -1,5 +1,6 @@
-// Position, rotation and scale of an object, relative to its parent.
+// Position, rotation and scale of an object, relative to its parent; the world pose is cached.
 #pragma once
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -21,15 +22,41 @@ public:
   // Keeps the world pose unless worldPositionStays is false.
   void SetParent(Transform* parent, bool worldPositionStays = true);
 
-  Vec3 localPosition{0, 0, 0};
-  Quat localRotation{1, 0, 0, 0};
-  Vec3 localScale{1, 1, 1};
+  // Relative to the parent. Written only through the setters, so the cached world pose below stays true.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void SetLocalPosition(Vec3 p) {
+    if (Same(localPosition_, p)) return;
+    localPosition_ = p;
+    Invalidate();
+  }
+  void SetLocalRotation(Quat q) {
+    if (Same(localRotation_, q)) return;
+    localRotation_ = q;
+    Invalidate();
+  }
+  void SetLocalScale(Vec3 s) {
+    if (Same(localScale_, s)) return;
+    localScale_ = s;
+    Invalidate();
+  }
 
-  Vec3 position() const;
+  // World pose: O(1) while nothing above has changed since the last read.
+  Vec3 position() const {
+    if (dirty_) Refresh();
+    return worldPosition_;
+  }
   void SetPosition(Vec3 p);
-  Quat rotation() const;
+  Quat rotation() const {
+    if (dirty_) Refresh();
+    return worldRotation_;
+  }
   void SetRotation(Quat q);
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const {
+    if (dirty_) Refresh();
+    return worldScale_;
+  }
   void SetPositionAndRotation(Vec3 p, Quat q) {
     SetPosition(p);
     SetRotation(q);
@@ -56,9 +83,30 @@ public:
 private:
   friend class Object;
   friend class World;
+  // Marks this transform and everything below it stale. A stale transform's subtree is stale already, so
+  // the walk stops there and repeated writes cost O(1).
+  void Invalidate() {
+    if (dirty_) return;
+    dirty_ = true;
+    for (Transform* c : children_) c->Invalidate();
+  }
+  void Refresh() const;
+  // Bit for bit, so writing back what is there (an animator each frame) leaves the cache alone.
+  template <class T>
+  static bool Same(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
+
   Object* owner_;
   Transform* parent_ = nullptr;
   std::vector<Transform*> children_;
+  Vec3 localPosition_{0, 0, 0};
+  Quat localRotation_{1, 0, 0, 0};
+  Vec3 localScale_{1, 1, 1};
+  mutable Vec3 worldPosition_{0, 0, 0};
+  mutable Quat worldRotation_{1, 0, 0, 0};
+  mutable Vec3 worldScale_{1, 1, 1};
+  mutable bool dirty_ = true;
 };
 
 }  // namespace orbit

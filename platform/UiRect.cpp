@@ -10,7 +10,7 @@
 namespace orbit {
 
 Rect UiRect::Resolve(const Rect& parent, Vec2 parentScale, Vec2* scale) const {
-  const Vec2 own(transform().localScale.x, transform().localScale.y);
+  const Vec2 own(transform().localScale().x, transform().localScale().y);
   const Vec2 k = parentScale * own;
   if (scale) *scale = k;
   Rect r;

@@ -386,6 +386,7 @@ void World::DestroyNow(Object* o) {
     auto& c = p->children_;
     c.erase(std::remove(c.begin(), c.end(), &o->transform_), c.end());
     o->transform_.parent_ = nullptr;
+    o->transform_.Invalidate();
   } else {
     roots_.erase(std::remove(roots_.begin(), roots_.end(), o), roots_.end());
   }

@@ -191,14 +191,14 @@ TEST_F(AnimatorTest, BadDeclarationsFailAtLoadNamingTheField) {
 TEST_F(AnimatorTest, BoolPoseTurnsTheChildAndBack) {
   Load(kCharacter);
   Step(1);
-  const Quat rest = Body().localRotation;
+  const Quat rest = Body().localRotation();
   Anim()->SetBool("sleep", true);
   Step(1);
-  EXPECT_LT(Math::Angle(Body().localRotation, Math::Euler(-90, 0, 0)), 0.01f);
-  EXPECT_FLOAT_EQ(Body().localPosition.y, 1.0f);
+  EXPECT_LT(Math::Angle(Body().localRotation(), Math::Euler(-90, 0, 0)), 0.01f);
+  EXPECT_FLOAT_EQ(Body().localPosition().y, 1.0f);
   Anim()->SetBool("sleep", false);
   Step(1);
-  EXPECT_LT(Math::Angle(Body().localRotation, rest), 0.01f);
+  EXPECT_LT(Math::Angle(Body().localRotation(), rest), 0.01f);
 }
 
 TEST_F(AnimatorTest, FloatPoseBobsOnlyAboveThresholdAndReturnsToRest) {
@@ -206,23 +206,23 @@ TEST_F(AnimatorTest, FloatPoseBobsOnlyAboveThresholdAndReturnsToRest) {
   Animator& a = *Anim();
   a.SetFloat("Speed", 0.1f);  // not above the threshold
   RunFor(0.5);
-  EXPECT_FLOAT_EQ(Body().localPosition.y, 1.0f);
+  EXPECT_FLOAT_EQ(Body().localPosition().y, 1.0f);
 
   a.SetFloat("Speed", 2.0f);
   float lo = 10, hi = -10;
   for (int i = 0; i < 60; ++i) {
     Step(1);
-    lo = std::min(lo, Body().localPosition.y);
-    hi = std::max(hi, Body().localPosition.y);
+    lo = std::min(lo, Body().localPosition().y);
+    hi = std::max(hi, Body().localPosition().y);
   }
   EXPECT_GE(lo, 1.0f - 1e-5f);
   EXPECT_NEAR(hi, 1.2f, 0.01f);
   // Others may move the child meanwhile; the pose only adds its own delta.
-  Body().localPosition.x += 3;
+  Body().SetLocalPosition(Body().localPosition() + Vec3(3, 0, 0));
   a.SetFloat("Speed", 0.0f);
   Step(1);
-  EXPECT_FLOAT_EQ(Body().localPosition.x, 3.0f);
-  EXPECT_NEAR(Body().localPosition.y, 1.0f, 1e-5f);
+  EXPECT_FLOAT_EQ(Body().localPosition().x, 3.0f);
+  EXPECT_NEAR(Body().localPosition().y, 1.0f, 1e-5f);
 }
 
 TEST_F(AnimatorTest, StatePoseBlendsOverTimeAndEndsAfterItsDuration) {
@@ -234,19 +234,19 @@ TEST_F(AnimatorTest, StatePoseBlendsOverTimeAndEndsAfterItsDuration) {
   Transform& panel = Find("Door/Panel")->transform();
   a.Play("door");
   RunFor(0.25);
-  EXPECT_NEAR(panel.localPosition.x, 1.0f, 0.05f);
+  EXPECT_NEAR(panel.localPosition().x, 1.0f, 0.05f);
   RunFor(0.5);
-  EXPECT_FLOAT_EQ(panel.localPosition.x, 2.0f);
+  EXPECT_FLOAT_EQ(panel.localPosition().x, 2.0f);
   a.Play("door_close");  // any other state closes it
   RunFor(1.0);
-  EXPECT_FLOAT_EQ(panel.localPosition.x, 0.0f);
+  EXPECT_FLOAT_EQ(panel.localPosition().x, 0.0f);
 
   a.Play("pop");
   Step(1);
-  EXPECT_FLOAT_EQ(panel.localScale.x, 2.0f);
+  EXPECT_FLOAT_EQ(panel.localScale().x, 2.0f);
   RunFor(0.6);
-  EXPECT_FLOAT_EQ(panel.localScale.x, 1.0f);
-  EXPECT_FLOAT_EQ(panel.localPosition.x, 0.0f);
+  EXPECT_FLOAT_EQ(panel.localScale().x, 1.0f);
+  EXPECT_FLOAT_EQ(panel.localPosition().x, 0.0f);
 }
 
 TEST_F(AnimatorTest, EventsCallTheirOperationAfterEachPlay) {
@@ -309,34 +309,34 @@ TEST_F(AnimatorTest, MotionsFlyTheirTargetAlongEasedKeysAndHoldTheLast) {
   auto* point = Get<ShipDock>("Point");
   auto* spawner = Get<AnimEventSpy>("Spawner");
   RunFor(0.5);
-  EXPECT_EQ(ship.localPosition, Vec3(-20, 6, 0)) << "nothing moves before the state is played";
+  EXPECT_EQ(ship.localPosition(), Vec3(-20, 6, 0)) << "nothing moves before the state is played";
   dock.Play("shipcome");
   RunFor(1.0);
   // Eased out: at half time it has come 1 - 0.5^2 = 3/4 of the way.
   const float u = 1 - std::pow(1 - dock.StateTime() / 2, 2.0f);
-  EXPECT_NEAR(ship.localPosition.x, -20 + 20 * u, 0.01f);
-  EXPECT_NEAR(ship.localPosition.y, 6 - 5.5f * u, 0.01f);
-  EXPECT_NEAR(ship.localScale.x, 0.5f + 0.5f * u, 0.01f);
-  EXPECT_NEAR(Math::EulerAngles(ship.localRotation).y, 90 * (1 - u), 0.5f);
+  EXPECT_NEAR(ship.localPosition().x, -20 + 20 * u, 0.01f);
+  EXPECT_NEAR(ship.localPosition().y, 6 - 5.5f * u, 0.01f);
+  EXPECT_NEAR(ship.localScale().x, 0.5f + 0.5f * u, 0.01f);
+  EXPECT_NEAR(Math::EulerAngles(ship.localRotation()).y, 90 * (1 - u), 0.5f);
   EXPECT_EQ(point->ships, 0);
   EXPECT_EQ(spawner->spawns, 0);
   RunFor(0.6);
   EXPECT_EQ(spawner->spawns, 1) << "the event comes on time while it flies";
   RunFor(1.0);
-  EXPECT_NEAR(glm::length(ship.localPosition - Vec3(0, 0.5f, 0)), 0, 1e-4f);
+  EXPECT_NEAR(glm::length(ship.localPosition() - Vec3(0, 0.5f, 0)), 0, 1e-4f);
   EXPECT_EQ(point->ships, 1) << "the ship's body really reached the point's volume";
   RunFor(1.0);
-  EXPECT_NEAR(glm::length(ship.localPosition - Vec3(0, 0.5f, 0)), 0, 1e-4f) << "it stays where it landed";
+  EXPECT_NEAR(glm::length(ship.localPosition() - Vec3(0, 0.5f, 0)), 0, 1e-4f) << "it stays where it landed";
 
   dock.Play("fly_away");
   RunFor(0.5);
-  EXPECT_NEAR(ship.localPosition.z, 20 * 0.25f, 0.5f);  // eased in: a quarter of the way at half time
-  EXPECT_NEAR(Math::EulerAngles(ship.localRotation).y, 0, 0.5f) << "rotation switched off: left as it was";
+  EXPECT_NEAR(ship.localPosition().z, 20 * 0.25f, 0.5f);  // eased in: a quarter of the way at half time
+  EXPECT_NEAR(Math::EulerAngles(ship.localRotation()).y, 0, 0.5f) << "rotation switched off: left as it was";
   RunFor(1.0);
-  EXPECT_EQ(ship.localPosition, Vec3(0, 10, 20));
+  EXPECT_EQ(ship.localPosition(), Vec3(0, 10, 20));
   dock.Play("door");  // a state without a motion leaves it alone
   RunFor(0.5);
-  EXPECT_EQ(ship.localPosition, Vec3(0, 10, 20));
+  EXPECT_EQ(ship.localPosition(), Vec3(0, 10, 20));
   // Played again, the flight starts over and Spawn is called again.
   dock.Play("shipcome");
   RunFor(2.5);
@@ -363,24 +363,24 @@ TEST_F(AnimatorTest, AMotionFromTheCurrentPoseCarriesOnWithoutAJump) {
   auto* pad = Get<ShipDock>("Pad");
   point.Play("pickupcome");
   float worstJump = 0;
-  Vec3 last = shuttle.localPosition;
+  Vec3 last = shuttle.localPosition();
   auto fly = [&](double seconds) {
     for (double t = 0; t < seconds; t += 1.0 / 60) {
       Step(1);
-      worstJump = std::max(worstJump, glm::length(shuttle.localPosition - last));
-      last = shuttle.localPosition;
+      worstJump = std::max(worstJump, glm::length(shuttle.localPosition() - last));
+      last = shuttle.localPosition();
     }
   };
   fly(2.5);
   EXPECT_EQ(pad->ships, 1);
-  EXPECT_LT(glm::length(shuttle.localPosition), 1e-4f) << "landed";
+  EXPECT_LT(glm::length(shuttle.localPosition()), 1e-4f) << "landed";
   point.Play("pickupcome");  // a second guest while it stands on the pad
   fly(0.5);
-  EXPECT_GT(shuttle.localPosition.y, 1.5f) << "it climbs from the pad rather than from where it first started";
+  EXPECT_GT(shuttle.localPosition().y, 1.5f) << "it climbs from the pad rather than from where it first started";
   fly(2.0);
   EXPECT_EQ(pad->ships, 2) << "and lands again";
   fly(2.0);
-  EXPECT_EQ(shuttle.localPosition, Vec3(-30, 10, 0)) << "then it flies away";
+  EXPECT_EQ(shuttle.localPosition(), Vec3(-30, 10, 0)) << "then it flies away";
   // At most the fastest stretch of the flight in one frame: 31.6 units in 1 s, easing in to twice that.
   EXPECT_LT(worstJump, 1.2f);
   EXPECT_EQ(FieldsOf(world().Dump(), "Point", "Animator")["motions"][0]["fromCurrent"], true);

@@ -26,18 +26,18 @@ TEST_F(Level1DockTest, TheMiddleGateOpensForThePlayerAndClosesBehind) {
   ASSERT_NE(door, nullptr);
   ASSERT_NE(shimmer, nullptr);
   Transform& panel = world().Find("Station/Gate/Door_1/PanelL")->transform();
-  const Vec3 shut = panel.localPosition;
+  const Vec3 shut = panel.localPosition();
   ThePlayer().MyTransform().SetPosition(Vec3(-15, 0, 0));
   RunFor(0.6);
   EXPECT_TRUE(door->IsLastState("door"));
   EXPECT_TRUE(shimmer->isPlaying());
   EXPECT_GT(shimmer->particleCount(), 0);
-  EXPECT_GT(glm::length(panel.localPosition - shut), 1.0f) << "the panel slides aside";
+  EXPECT_GT(glm::length(panel.localPosition() - shut), 1.0f) << "the panel slides aside";
   ThePlayer().MyTransform().SetPosition(Vec3(-10, 0, 0));
   RunFor(0.6);
   EXPECT_TRUE(door->IsLastState("door_close"));
   EXPECT_FALSE(shimmer->isPlaying());
-  EXPECT_LT(glm::length(panel.localPosition - shut), 1e-3f);
+  EXPECT_LT(glm::length(panel.localPosition() - shut), 1e-3f);
 }
 
 TEST_F(Level1DockTest, TheBackgroundDriftsAgainstTheCamera) {

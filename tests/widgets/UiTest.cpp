@@ -109,7 +109,7 @@ TEST_F(UiTest, RectsFollowAnchorPivotSizeAndScale) {
 
   // A dialog scaled to half shrinks about its pivot, children and their offsets with it.
   Find("Canvas/Dialog")->AddComponent<UiRect>()->size = Vec2(800, 1000);
-  Find("Canvas/Dialog")->transform().localScale = Vec3(0.5f, 0.5f, 1);
+  Find("Canvas/Dialog")->transform().SetLocalScale(Vec3(0.5f, 0.5f, 1));
   EXPECT_EQ(rect("Canvas/Dialog").position, Vec2(340, 710));
   EXPECT_EQ(rect("Canvas/Dialog").size, Vec2(400, 500));
   EXPECT_EQ(rect("Canvas/Dialog/Close").position, Vec2(465, 1150));
