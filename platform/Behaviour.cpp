@@ -18,6 +18,11 @@ void Behaviour::SetEnabled(bool e) {
   }
 }
 
+void Behaviour::Unhandled(uint8_t moment) {
+  unhandled_ |= moment;
+  if (object_) object_->world().HandlersChanged();
+}
+
 Sequence Behaviour::StartCoroutine(Coroutine c) { return world().StartSequence(*this, std::move(c)); }
 void Behaviour::StopCoroutine(Sequence s) { world().StopSequence(s); }
 void Behaviour::StopAllCoroutines() { world().StopSequencesOf(*this); }

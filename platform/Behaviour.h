@@ -1,5 +1,6 @@
 // The base of every behaviour: the moments the engine calls, and access to the world.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -20,12 +21,13 @@ public:
   virtual void Awake() {}  // when created (first activation)
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void FixedUpdate() {}  // every physics step
+  // The base versions of the three per-step moments tell the world this type has none, so later steps skip it.
+  virtual void FixedUpdate() { Unhandled(kFixedUpdate); }  // every physics step
   virtual void OnTriggerEnter(Collider&) {}
   virtual void OnTriggerStay(Collider&) {}
   virtual void OnTriggerExit(Collider&) {}
-  virtual void Update() {}      // every frame
-  virtual void LateUpdate() {}  // after every frame
+  virtual void Update() { Unhandled(kUpdate); }          // every frame
+  virtual void LateUpdate() { Unhandled(kLateUpdate); }  // after every frame
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationPause(bool /*paused*/) {}
@@ -55,7 +57,10 @@ public:
 private:
   friend class Object;
   friend class World;
+  enum : uint8_t { kFixedUpdate = 1, kUpdate = 2, kLateUpdate = 4 };
+  void Unhandled(uint8_t moment);
   Object* object_ = nullptr;
+  uint8_t unhandled_ = 0;  // per-step moments found not overridden
   bool enabled_ = true;
   bool awoken_ = false;
   bool started_ = false;

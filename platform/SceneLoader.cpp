@@ -283,6 +283,7 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx,
       raw->behaviours_.push_back(std::move(b));
       braw->index_ = behaviours_.size();
       behaviours_.push_back(braw);
+      handlersStale_ = true;
       if (auto f = bdef.find("fields"); f != bdef.end()) {
         if (!f->is_object()) ctx.Fail("behaviour " + typeName + ": \"fields\" must be an object");
         fields.emplace_back(braw, &*f);

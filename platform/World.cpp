@@ -56,6 +56,7 @@ World::World(WorldOptions options)
   preferences_ = std::make_unique<Preferences>(options_.dataDir.empty() ? std::string()
                                                                          : options_.dataDir + "/preferences.json");
   behaviours_.reserve(1024);
+  for (auto& h : handlers_) h.reserve(1024);
   pendingStart_.reserve(256);
   sequences_.reserve(256);
   invokes_.reserve(64);
@@ -135,10 +136,10 @@ void World::Frame(double dt) {
 
   if (inputHook) inputHook(time_.time);
   FlushStarts();
-  Dispatch(&Behaviour::Update);
+  Dispatch(&Behaviour::Update, 1, Behaviour::kUpdate);
   ResumeSequences();
   RunInvokes();
-  Dispatch(&Behaviour::LateUpdate);
+  Dispatch(&Behaviour::LateUpdate, 2, Behaviour::kLateUpdate);
   ProcessDestroys();
   if (!pendingScene_.empty()) {
     inFrame_ = false;
@@ -152,7 +153,7 @@ void World::FixedStep() {
   if (inputHook) inputHook(time_.fixedTime);
   time_.inFixedStep = true;
   FlushStarts();
-  Dispatch(&Behaviour::FixedUpdate);
+  Dispatch(&Behaviour::FixedUpdate, 0, Behaviour::kFixedUpdate);
   for (auto& [order, phase] : physicsPhases_) phase(time_.fixedDeltaTime);
   time_.fixedTime = double(++fixedSteps_) * fixedStep_;
   time_.inFixedStep = false;
@@ -203,12 +204,27 @@ void World::FlushStarts() {
   }
 }
 
-void World::Dispatch(void (Behaviour::*handler)()) {
+// Most behaviours have no per-step moments; walking only those that may have one keeps a step's cost with the
+// behaviours that work, not with everything in the scene.
+void World::Dispatch(void (Behaviour::*handler)(), int list, uint8_t bit) {
+  if (handlersStale_) RebuildHandlers();
   TreeLock lock(*this);
-  const size_t n = behaviours_.size();  // behaviours added meanwhile wait for the next one
+  const std::vector<Behaviour*>& l = handlers_[list];
+  const size_t n = l.size();  // behaviours added meanwhile wait for the next one
   for (size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (b && b->started_ && b->enabledCalled_) (b->*handler)();
+    Behaviour* b = l[i];
+    if (b->started_ && b->enabledCalled_ && !(b->unhandled_ & bit)) (b->*handler)();
+  }
+}
+
+void World::RebuildHandlers() {
+  assert(!treeLocked() && "handler lists rebuilt while handlers run");
+  handlersStale_ = false;
+  const uint8_t bits[3] = {Behaviour::kFixedUpdate, Behaviour::kUpdate, Behaviour::kLateUpdate};
+  for (int k = 0; k < 3; ++k) {
+    handlers_[k].clear();
+    for (Behaviour* b : behaviours_)
+      if (b && !(b->unhandled_ & bits[k])) handlers_[k].push_back(b);
   }
 }
 
@@ -238,6 +254,8 @@ void World::BehaviourAttached(Behaviour* b) {
   MakeCurrent();
   b->index_ = behaviours_.size();
   behaviours_.push_back(b);
+  if (!handlersStale_)  // attach order is list order, so a newcomer joins at the end
+    for (auto& h : handlers_) h.push_back(b);
   if (b->gameObject().activeInHierarchy()) ActivateBehaviour(b);
 }
 
@@ -412,6 +430,7 @@ void World::FreeObject(Object* o) {
     CancelInvokes(*raw);
   }
   behavioursRemoved_ = true;
+  handlersStale_ = true;
   objects_[o->index_].reset();
 }
 

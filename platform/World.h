@@ -193,6 +193,7 @@ public:
   void RootChanged(Object* o, bool isRoot);
   void ActivateBehaviour(Behaviour* b);
   void DeactivateBehaviour(Behaviour* b);
+  void HandlersChanged() { handlersStale_ = true; }
 
 private:
   struct SequenceRecord {
@@ -218,7 +219,9 @@ private:
   };
 
   void FlushStarts();
-  void Dispatch(void (Behaviour::*handler)());
+  // handlers_[list] holds, in attach order, the behaviours not yet found lacking the moment `bit`.
+  void Dispatch(void (Behaviour::*handler)(), int list, uint8_t bit);
+  void RebuildHandlers();
   void FixedStep();
   void ResumeSequences();
   void RunInvokes();
@@ -259,6 +262,8 @@ private:
   std::vector<std::unique_ptr<Object>> objects_;  // creation order
   std::vector<Object*> roots_;
   std::vector<Behaviour*> behaviours_;            // attach order; null where removed
+  std::vector<Behaviour*> handlers_[3];  // FixedUpdate, Update, LateUpdate; derived from behaviours_
+  bool handlersStale_ = false;
   std::vector<Behaviour*> pendingStart_;
   std::vector<DelayedDestroy> destroyQueue_;
   std::vector<DelayedDestroy> delayedDestroys_;
