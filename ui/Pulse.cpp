@@ -50,7 +50,7 @@ void Pulse::Kick(bool up) {
 
 void Pulse::Rest() {
   if (!held_ || !pulsing()) return;
-  held_->localScale = restScale_;
+  held_->SetLocalScale(restScale_);
   if (text_) text_->color = restColor_;
 }
 
@@ -63,13 +63,13 @@ void Pulse::Update() {
     Rest();
     held_ = t;
     text_ = t && tint ? t->gameObject().GetComponent<UiText>() : nullptr;
-    if (t) restScale_ = t->localScale;
+    if (t) restScale_ = t->localScale();
     if (text_) restColor_ = text_->color;
   }
   if (!t || !pulsing()) return;
   t_ += world().DeltaTime();
   const float s = t_ < duration ? std::sin(3.14159265f * t_ / duration) : 0.0f;
-  t->localScale = restScale_ * (1.0f + amount * s);
+  t->SetLocalScale(restScale_ * (1.0f + amount * s));
   if (text_) {
     const Color32 to = up_ ? creditColor : debitColor;
     auto mix = [s](uint8_t a, uint8_t b) { return uint8_t(std::lround(float(a) + (float(b) - float(a)) * s)); };

@@ -89,23 +89,23 @@ TEST_F(BuildFeelTest, WhilePayingTheCoinCountFlashesAndThePriceTagSwellsThenBoth
   UiText& coins = *UI_Manager::instance->moneyCountText;
   Transform& tag = Find("Places/Place_Room1/Display/PriceTag")->transform();
   const Color32 coinsRest = coins.color;
-  const Vec3 coinsSize = coins.transform().localScale, tagRest = tag.localScale;
+  const Vec3 coinsSize = coins.transform().localScale(), tagRest = tag.localScale();
   auto same = [](Color32 a, Color32 b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; };
   Step(10);
   EXPECT_TRUE(same(coins.color, coinsRest));  // nothing moves, nothing pulses
-  EXPECT_EQ(tag.localScale, tagRest);
+  EXPECT_EQ(tag.localScale(), tagRest);
 
   ThePlayer().MyTransform().SetPosition(Find("Places/Place_Room1")->transform().position());
   bool flashed = false;
   float tagMost = 0;
   ASSERT_TRUE(RunUntil([&] {
     flashed = flashed || !same(coins.color, coinsRest);
-    tagMost = std::max(tagMost, tag.localScale.x / tagRest.x);
+    tagMost = std::max(tagMost, tag.localScale().x / tagRest.x);
     return Place("Place_Room1").currentPrice == 0;
   }, 5));
   EXPECT_TRUE(flashed);
   EXPECT_GT(tagMost, 1.05f);
-  EXPECT_EQ(coins.transform().localScale, coinsSize);  // laid-out HUD text keeps its size
+  EXPECT_EQ(coins.transform().localScale(), coinsSize);  // laid-out HUD text keeps its size
   RunFor(1);
   EXPECT_TRUE(same(coins.color, coinsRest));
 }
