@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libepoxy-dev libglm-dev librecast-dev libopenal-dev
-  nlohmann-json3-dev libstb-dev fonts-dejavu-core fonts-nanum libcli11-dev libfmt-dev
+  nlohmann-json3-dev libstb-dev libtinygltf-dev fonts-dejavu-core fonts-nanum libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libfuzzer-14-dev python3
   xvfb xauth libgl1-mesa-dri libegl1 libgl1
