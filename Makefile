@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sanitize clean
+.PHONY: all deps configure build play test bench sanitize clean models
 
 all: build
 
@@ -34,6 +34,17 @@ sanitize: deps
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -LE backend
 	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir $(BUILD)-asan --output-on-failure -j $(JOBS) -L backend
+
+# The models are Blender scripts; their exports are committed, so only a change to a script needs Blender
+# (apt-get install blender python3-numpy). One thread: Blender's threaded normals differ in the last bits run to run.
+MODEL_SOURCES := $(filter-out assets/source/kit.py,$(wildcard assets/source/*.py))
+models:
+	@for f in $(MODEL_SOURCES); do \
+	  n=$$(basename $$f .py); \
+	  blender -b -t 1 --factory-startup -P $$f -- assets/models/$$n.glb > /tmp/orbit-model-$$n.log 2>&1 \
+	    || { cat /tmp/orbit-model-$$n.log; exit 1; }; \
+	  echo "assets/models/$$n.glb"; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -7,7 +7,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/Animator.h"
 #include "platform/Camera.h"
+#include "platform/Model.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Shape.h"
 #include "platform/Ui.h"
@@ -37,7 +39,7 @@ int Row(TextAlignment a) { return int(a) / 3; }
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : renderer_(renderer), ui_(ui) {
+SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : renderer_(renderer), ui_(ui), models_(renderer) {
   // A shape's size is its full extent; the built-ins are not all unit-sized (the capsule is half as wide as tall).
   for (int i = 0; i < 5; ++i) {
     meshScale_[i] = meshExtent_[i] = glm::vec3(1);
@@ -52,6 +54,7 @@ SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : rende
   renderer_.environment.skyAmbient = {0.36f, 0.39f, 0.5f};
   renderer_.environment.groundAmbient = {0.16f, 0.14f, 0.19f};
   instances_.reserve(1024);
+  bones_.reserve(4096);
   screenCanvases_.reserve(16);
   worldCanvases_.reserve(64);
 }
@@ -69,11 +72,16 @@ gl::Camera SceneRenderer::CameraOf(const Camera& camera, float aspect) {
 void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   instances_.clear();
   billboards_.clear();
+  bones_.clear();
   culled_ = 0;
+  skinned_ = 0;
   screenCanvases_.clear();
   worldCanvases_.clear();
   ++frame_;
-  time_ = float(world.time().unscaledTime);
+  const float now = float(world.time().unscaledTime);
+  frameDelta_ = std::clamp(now - time_, 0.0f, 0.1f);
+  time_ = now;
+  models_.SetDirectory(modelDir_.empty() ? world.options().assetDir + "/models" : modelDir_);
   Camera* cam = Camera::Main(world);
   hasCamera_ = cam != nullptr;
   const float aspect = viewport.y > 0 ? float(viewport.x) / float(viewport.y) : 1.0f;
@@ -86,7 +94,11 @@ void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   }
   for (glm::vec4& p : frustum_) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
 
-  for (Object* root : world.roots()) Walk(*root, glm::mat4(1));
+  for (Object* root : world.roots()) Walk(*root, glm::mat4(1), nullptr);
+  // Characters no longer drawn let go of their state after a while.
+  if (frame_ % 600 == 0)
+    for (auto it = characters_.begin(); it != characters_.end();)
+      it = frame_ - it->second.usedFrame > 600 ? characters_.erase(it) : std::next(it);
 
   // The order touches are routed in: by sortingOrder, ties in behaviour order.
   const auto& all = world.allBehaviours();
@@ -112,13 +124,19 @@ void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
                    [](const CanvasEntry& a, const CanvasEntry& b) { return a.depth > b.depth; });
 }
 
-void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
+void SceneRenderer::Walk(Object& o, const glm::mat4& parent, const Animator* animator) {
   if (!o.activeSelf()) return;
   const glm::mat4 m = parent * LocalMatrix(o.transform());
+  for (const auto& owned : o.behaviours())
+    if (typeid(*owned) == typeid(Animator) && owned->enabled()) animator = static_cast<const Animator*>(owned.get());
   for (const auto& owned : o.behaviours()) {
     Behaviour* b = owned.get();
     const std::type_info& type = typeid(*b);
     if (type == typeid(Canvas)) return;  // widgets below are the interface's
+    if (type == typeid(Model) && b->enabled()) {
+      AddModel(*static_cast<const Model*>(b), m, animator);
+      continue;
+    }
     if (type == typeid(ParticleSystem) && b->enabled()) {
       const auto* ps = static_cast<const ParticleSystem*>(b);
       const Particle* parts = ps->particles();
@@ -149,11 +167,85 @@ void SceneRenderer::Walk(Object& o, const glm::mat4& parent) {
     inst.emissive = s->emissive ? 1.0f : 0.0f;
     instances_.push_back(inst);
   }
-  for (Transform* c : o.transform().children()) Walk(c->gameObject(), m);
+  for (Transform* c : o.transform().children()) Walk(c->gameObject(), m, animator);
+}
+
+bool SceneRenderer::Culled(const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax, bool shadow) {
+  const glm::vec3 e = (boundsMax - boundsMin) * 0.5f;
+  float radius = glm::length(glm::vec3(model[0])) * e.x + glm::length(glm::vec3(model[1])) * e.y +
+                 glm::length(glm::vec3(model[2])) * e.z;
+  if (shadow) radius *= 1.5f;
+  const glm::vec3 centre(model * glm::vec4((boundsMin + boundsMax) * 0.5f, 1.0f));
+  for (const glm::vec4& p : frustum_)
+    if (glm::dot(glm::vec3(p), centre) + p.w < -radius) {
+      ++culled_;
+      return true;
+    }
+  return false;
+}
+
+void SceneRenderer::AddModel(const Model& model, const glm::mat4& m, const Animator* animator) {
+  gl::ModelLibrary::Entry& entry = models_.Get(model.model);
+  const glm::vec3 extent = entry.boundsMax - entry.boundsMin;
+  glm::vec3 fit(1.0f);
+  for (int a = 0; a < 3; ++a)
+    if (model.size[a] > 0 && extent[a] > 1e-6f) fit[a] = model.size[a] / extent[a];
+  gl::Instance inst;
+  inst.model = glm::scale(glm::translate(m, model.offset), fit);
+  if (Culled(inst.model, entry.boundsMin, entry.boundsMax, model.shadow)) return;
+  inst.color = model.color;
+  inst.castShadow = model.shadow;
+  if (!entry.ok) {
+    // A broken model shows where it should be, in a colour nobody would choose.
+    inst.mesh = gl::BuiltinMesh::box;
+    const glm::vec3 size = glm::max(glm::vec3(model.size.x > 0 ? model.size.x : 0.8f, model.size.y > 0 ? model.size.y : 0.8f,
+                                              model.size.z > 0 ? model.size.z : 0.8f), glm::vec3(0.05f));
+    inst.model = glm::scale(glm::translate(m, model.offset + glm::vec3(0, size.y * 0.5f, 0)), size);
+    inst.color = glm::vec4(1.0f, 0.2f, 0.7f, 1.0f);
+    instances_.push_back(inst);
+    return;
+  }
+  if (entry.skinned && entry.data) {
+    CharacterState& state = characters_[&model];
+    state.usedFrame = frame_;
+    using gl::CharacterClip;
+    const bool sleep = animator && animator->GetBool("sleep"), work = animator && animator->GetBool("work"),
+               bored = animator && animator->GetBool("bored"), carry = animator && animator->GetBool("carry");
+    const float speed = animator ? animator->GetFloat("Speed") : 0.0f;
+    const bool moving = speed > 0.1f;
+    CharacterClip target = sleep ? CharacterClip::sleep
+                           : work ? CharacterClip::work
+                           : moving ? (carry ? CharacterClip::carry : CharacterClip::walk)
+                           : carry ? CharacterClip::carry
+                           : bored ? CharacterClip::bored
+                                   : CharacterClip::idle;
+    const float ease = std::min(1.0f, frameDelta_ * 10.0f);
+    // Steps keep pace with the walker; a carrier standing still holds its load at the stride's rest.
+    const float stride = moving ? std::clamp(speed / 3.0f, 0.7f, 1.6f) : 0.0f;
+    for (int c = 0; c < gl::kCharacterClips; ++c) {
+      state.weights[c] += ((int(target) == c ? 1.0f : 0.0f) - state.weights[c]) * ease;
+      const bool paced = c == int(CharacterClip::walk) || c == int(CharacterClip::carry);
+      state.times[c] += frameDelta_ * (paced ? stride : 1.0f);
+    }
+    inst.boneBase = float(bones_.size());
+    gl::ModelLibrary::Pose(entry, std::span<const float, gl::kCharacterClips>(state.weights),
+                           std::span<const float, gl::kCharacterClips>(state.times), bones_);
+    ++skinned_;
+  }
+  if (entry.opaque != gl::kNoMesh) {
+    inst.mesh = entry.opaque;
+    instances_.push_back(inst);
+  }
+  if (entry.glass != gl::kNoMesh) {
+    inst.mesh = entry.glass;
+    inst.transparent = true;
+    inst.castShadow = inst.castShadow && entry.opaque == gl::kNoMesh;  // one blob for the whole model
+    instances_.push_back(inst);
+  }
 }
 
 void SceneRenderer::DrawScene(glm::ivec2 viewport, float timeSeconds) {
-  renderer_.Render(camera_, instances_, viewport, timeSeconds, billboards_);
+  renderer_.Render(camera_, instances_, viewport, timeSeconds, billboards_, bones_);
 }
 
 void SceneRenderer::Render(World& world, glm::ivec2 viewport, float pixelScale, const SceneOverlay& overlay) {
@@ -196,6 +288,7 @@ void SceneRenderer::DrawInterface(glm::ivec2 viewport, float pixelScale, const S
   stats_.triangles = s.triangles;
   stats_.uiQuads = ui_.LastStats().quads;
   stats_.culled = culled_;
+  stats_.skinned = skinned_;
 }
 
 void SceneRenderer::DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize) {

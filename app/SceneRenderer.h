@@ -8,6 +8,7 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/backends/gl/ModelLibrary.h"
 #include "platform/backends/gl/Renderer.h"
 #include "platform/backends/gl/UiRenderer.h"
 
@@ -18,6 +19,8 @@ class Canvas;
 class Camera;
 class Object;
 class UiText;
+class Animator;
+class Model;
 
 // Drawn over the scene and the interface, in window units (the units input events use).
 struct SceneOverlay {
@@ -35,6 +38,7 @@ struct SceneFrameStats {
   int uiQuads = 0;
   int worldCanvases = 0;   ///< Drawn this frame (in front of the camera).
   int culled = 0;          ///< Shapes left out as outside the view.
+  int skinned = 0;         ///< Posed character models drawn.
 };
 
 // Knows nothing of the game: it reads Shape, Camera, Canvas and the widgets, and nothing else. Both renderers must
@@ -54,6 +58,10 @@ public:
 
   const std::vector<gl::Instance>& instances() const { return instances_; }
   const std::vector<gl::Billboard>& billboards() const { return billboards_; }
+  const std::vector<glm::mat4>& bones() const { return bones_; }
+  gl::ModelLibrary& models() { return models_; }
+  // Models come from the world's asset folder unless a folder is given here (tests).
+  void SetModelDirectory(std::string dir) { modelDir_ = std::move(dir); }
   const gl::Camera& camera() const { return camera_; }
   bool hasCamera() const { return hasCamera_; }
   const SceneFrameStats& stats() const { return stats_; }
@@ -79,7 +87,16 @@ private:
     int64_t usedFrame = 0;
   };
 
-  void Walk(Object& o, const glm::mat4& parent);
+  // Per character model: how much of each clip shows, easing between them, and where each clip is.
+  struct CharacterState {
+    float weights[gl::kCharacterClips] = {1, 0, 0, 0, 0, 0};
+    float times[gl::kCharacterClips] = {};
+    int64_t usedFrame = 0;
+  };
+
+  void Walk(Object& o, const glm::mat4& parent, const Animator* animator);
+  void AddModel(const Model& model, const glm::mat4& m, const Animator* animator);
+  bool Culled(const glm::mat4& model, glm::vec3 boundsMin, glm::vec3 boundsMax, bool shadow);
   void DrawCanvas(Canvas& canvas, glm::vec2 origin, float scale, glm::vec2 canvasSize);
   void DrawText(const UiText& text, glm::vec2 topLeft, glm::vec2 size, float scale);
   const gl::FittedText& Fitted(const UiText& text, float size, glm::vec2 box);
@@ -93,6 +110,12 @@ private:
   int culled_ = 0;
   std::vector<gl::Instance> instances_;
   std::vector<gl::Billboard> billboards_;  ///< Every live particle of the active effects.
+  std::vector<glm::mat4> bones_;           ///< Joint matrices of this frame's character models.
+  gl::ModelLibrary models_;
+  std::string modelDir_;
+  std::unordered_map<const Model*, CharacterState> characters_;
+  float frameDelta_ = 0;
+  int skinned_ = 0;
   std::vector<CanvasEntry> screenCanvases_, worldCanvases_;
   std::unordered_map<const UiText*, WrapEntry> wraps_;
   int64_t frame_ = 0;

@@ -17,4 +17,7 @@ class Shape : public Behaviour {
   bool emissive = false;        ///< Unlit (lights, screens, stars).
 };
 
+// Reads a colour written as "#rrggbb", "#rrggbbaa" or [r, g, b, a].
+void LoadColorField(glm::vec4& color, const Json& j, LoadContext& c);
+
 }  // namespace orbit

@@ -7,39 +7,17 @@
 
 #include <nlohmann/json.hpp>
 
+#include "GlbBuilder.h"
 #include "platform/ModelData.h"
 
 namespace orbit {
 namespace {
 
 using Json = nlohmann::json;
+using test::GlbBuilder;
 
-void Put(std::vector<std::uint8_t>& b, const void* p, size_t n) {
-  const auto* c = static_cast<const std::uint8_t*>(p);
-  b.insert(b.end(), c, c + n);
-}
-void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) { Put(b, &v, 4); }
-
-// A .glb of a JSON chunk and an optional binary chunk, both padded as the format asks.
 std::vector<std::uint8_t> Glb(const Json& json, std::vector<std::uint8_t> bin, bool withBin = true) {
-  std::string text = json.dump();
-  while (text.size() % 4) text += ' ';
-  while (bin.size() % 4) bin.push_back(0);
-  std::vector<std::uint8_t> out;
-  Put(out, "glTF", 4);
-  Put32(out, 2);
-  Put32(out, 0);  // length, below
-  Put32(out, std::uint32_t(text.size()));
-  Put32(out, 0x4E4F534A);
-  Put(out, text.data(), text.size());
-  if (withBin) {
-    Put32(out, std::uint32_t(bin.size()));
-    Put32(out, 0x004E4942);
-    Put(out, bin.data(), bin.size());
-  }
-  const auto length = std::uint32_t(out.size());
-  std::memcpy(out.data() + 8, &length, 4);
-  return out;
+  return GlbBuilder::Pack(json, std::move(bin), withBin);
 }
 
 // One triangle skinned to two joints (Root, and Arm under it), a glowing material, and a clip turning Arm a quarter
@@ -61,12 +39,9 @@ struct Sample {
     const float times[] = {0, 1};
     const float s = std::sqrt(0.5f);
     const float rots[] = {0, 0, 0, 1, 0, 0, s, s};
-    Json views = Json::array(), accessors = Json::array();
+    GlbBuilder g;
     auto add = [&](const void* data, size_t n, int componentType, const char* type, int count) {
-      while (bin.size() % 4) bin.push_back(0);
-      views.push_back({{"buffer", 0}, {"byteOffset", bin.size()}, {"byteLength", n}});
-      Put(bin, data, n);
-      accessors.push_back({{"bufferView", views.size() - 1}, {"componentType", componentType}, {"type", type}, {"count", count}});
+      g.Accessor(data, n, componentType, type, size_t(count));
     };
     add(pos, sizeof pos, 5126, "VEC3", 3);
     add(nrm, sizeof nrm, 5126, "VEC3", 3);
@@ -98,9 +73,10 @@ struct Sample {
            {"samplers", {{{"input", 6}, {"output", 7}, {"interpolation", "LINEAR"}}}},
            {"channels", {{{"sampler", 0}, {"target", {{"node", 1}, {"path", "rotation"}}}}}}}}},
         {"buffers", {{{"byteLength", 0}}}},
-        {"bufferViews", views},
-        {"accessors", accessors},
+        {"bufferViews", g.json["bufferViews"]},
+        {"accessors", g.json["accessors"]},
     };
+    bin = g.bin;
     json["buffers"][0]["byteLength"] = bin.size();
   }
   std::vector<std::uint8_t> Bytes() const { return Glb(json, bin); }

@@ -15,7 +15,7 @@ public:
     explicit Builder(MeshData& mesh) : mesh_(mesh) {}
 
     std::uint32_t Add(glm::vec3 position, glm::vec3 normal) {
-        mesh_.vertices.push_back({position, glm::normalize(normal), {255, 255, 255, 255}});
+        mesh_.vertices.push_back({position, glm::normalize(normal), {255, 255, 255, 255}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 255, 0, 0}});
         return static_cast<std::uint32_t>(mesh_.vertices.size() - 1);
     }
 
@@ -208,6 +208,7 @@ MeshData BakeComposite(std::span<const MeshPart> parts) {
             baked.normal = glm::normalize(normalMatrix * v.normal);
             glm::vec4 colour = glm::vec4(v.color) / 255.0f * glm::clamp(part.color, 0.0f, 1.0f);
             baked.color = glm::u8vec4(glm::round(colour * 255.0f));
+            baked.material = v.material;
             out.vertices.push_back(baked);
         }
         const auto& idx = part.mesh->indices;

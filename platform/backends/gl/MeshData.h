@@ -13,6 +13,11 @@ struct Vertex {
     glm::vec3 position{0.0f};
     glm::vec3 normal{0.0f, 1.0f, 0.0f};
     glm::u8vec4 color{255, 255, 255, 255};  ///< Multiplied with the instance colour; lets a composite keep per-part colours.
+    glm::u8vec4 joints{0};                  ///< Skinned meshes: indices into the instance's bone matrices.
+    glm::u8vec4 weights{0};                 ///< Skinned meshes: 0..255 each, summing to 255; all 0 on a rigid mesh.
+    /// x: glows at 255 whatever the instance says; y: how far the instance colour tints the rgb (255 fully; a
+    /// model keeps its skin and eyes while its suit takes the tint). The instance alpha always applies.
+    glm::u8vec4 material{0, 255, 0, 0};
 };
 
 /// Indexed triangles. Front faces have cross(b - a, c - a) along the outward normal.

@@ -21,22 +21,42 @@ layout(location = 4) in vec4 a_model1;
 layout(location = 5) in vec4 a_model2;
 layout(location = 6) in vec4 a_model3;
 layout(location = 7) in vec4 a_tint;
-layout(location = 8) in float a_emissive;
+layout(location = 8) in vec2 a_extra;     // emissive, first bone matrix (-1: rigid)
+layout(location = 9) in vec4 a_joints;
+layout(location = 10) in vec4 a_weights;
+layout(location = 11) in vec4 a_material; // glows, takes the tint
 uniform mat4 u_viewProj;
+uniform highp sampler2D u_bones;
 out vec3 v_worldPos;
 out vec3 v_normal;
 out vec4 v_color;
 out float v_emissive;
+// Four texels a matrix, 256 matrices a row.
+mat4 Bone(float index) {
+    int t = int(index) * 4;
+    ivec2 p = ivec2(t % 1024, t / 1024);
+    return mat4(texelFetch(u_bones, p, 0), texelFetch(u_bones, p + ivec2(1, 0), 0),
+                texelFetch(u_bones, p + ivec2(2, 0), 0), texelFetch(u_bones, p + ivec2(3, 0), 0));
+}
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
-    vec4 world = model * vec4(a_position, 1.0);
+    vec4 local = vec4(a_position, 1.0);
+    vec3 normal = a_normal;
+    if (a_extra.y >= 0.0 && a_weights.x + a_weights.y + a_weights.z + a_weights.w > 0.0) {
+        float b = a_extra.y;
+        mat4 skin = a_weights.x * Bone(b + a_joints.x) + a_weights.y * Bone(b + a_joints.y)
+                  + a_weights.z * Bone(b + a_joints.z) + a_weights.w * Bone(b + a_joints.w);
+        local = skin * local;
+        normal = mat3(skin) * normal;
+    }
+    vec4 world = model * local;
     // For rotation-and-scale matrices the inverse transpose is M / scale^2, column by column.
     mat3 m = mat3(model);
     vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    v_normal = normalize(m * (a_normal / max(scale2, vec3(1e-8))));
+    v_normal = normalize(m * (normal / max(scale2, vec3(1e-8))));
     v_worldPos = world.xyz;
-    v_color = a_color * a_tint;
-    v_emissive = a_emissive;
+    v_color = a_color * vec4(mix(vec3(1.0), a_tint.rgb, a_material.y), a_tint.a);
+    v_emissive = max(a_extra.x, a_material.x);
     gl_Position = u_viewProj * world;
 }
 )";
@@ -203,7 +223,7 @@ bool Renderer::Init(std::string* error) {
     if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
     const ShaderProgram& mp = meshProgram_;
     meshUniforms_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
-                     mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim")};
+                     mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim"), mp.Uniform("u_bones")};
     const ShaderProgram& sp = skyProgram_;
     skyUniforms_ = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
                     sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
@@ -223,6 +243,12 @@ bool Renderer::Init(std::string* error) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, normal)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+    glEnableVertexAttribArray(9);
+    glVertexAttribPointer(9, 4, GL_UNSIGNED_BYTE, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, joints)));
+    glEnableVertexAttribArray(10);
+    glVertexAttribPointer(10, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, weights)));
+    glEnableVertexAttribArray(11);
+    glVertexAttribPointer(11, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, material)));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer_);
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     for (GLuint i = 0; i < 6; ++i) {
@@ -232,6 +258,17 @@ bool Renderer::Init(std::string* error) {
     BindInstanceRange(0);
 
     glGenVertexArrays(1, &skyVao_);
+
+    // Bone matrices of every skinned instance of a frame, four RGBA float texels each.
+    glGenTextures(1, &boneTexture_);
+    glBindTexture(GL_TEXTURE_2D, boneTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    boneRows_ = 1;
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexels, boneRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    glBindTexture(GL_TEXTURE_2D, 0);
 
     glGenVertexArrays(1, &shadowVao_);
     glGenBuffers(1, &shadowQuad_);
@@ -287,7 +324,10 @@ void Renderer::Shutdown() {
     if (ready_ || meshVao_) {
         glDeleteBuffers(6, buffers);
         glDeleteVertexArrays(4, arrays);
+        glDeleteTextures(1, &boneTexture_);
     }
+    boneTexture_ = 0;
+    boneRows_ = 0;
     vertexBuffer_ = indexBuffer_ = instanceBuffer_ = shadowQuad_ = shadowBuffer_ = billboardBuffer_ = 0;
     meshVao_ = skyVao_ = shadowVao_ = billboardVao_ = 0;
     instanceCapacity_ = shadowCapacity_ = billboardCapacity_ = 0;
@@ -347,7 +387,7 @@ void Renderer::BindInstanceRange(std::uint32_t first) {
         glVertexAttribPointer(kInstanceLocation + column, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(base + offsetof(GpuInstance, model) + column * sizeof(glm::vec4)));
     glVertexAttribPointer(kInstanceLocation + 4, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(GpuInstance, color)));
-    glVertexAttribPointer(kInstanceLocation + 5, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(GpuInstance, emissive)));
+    glVertexAttribPointer(kInstanceLocation + 5, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(GpuInstance, emissive)));
 }
 
 void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> instances) {
@@ -358,7 +398,7 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
     opaqueBuckets_.clear();
     transparentBuckets_.clear();
     const glm::vec3 forward = camera.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-    auto isTransparent = [](const Instance& instance) { return instance.color.w < 0.999f; };
+    auto isTransparent = [](const Instance& instance) { return instance.transparent || instance.color.w < 0.999f; };
 
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const Instance& instance = instances[i];
@@ -395,7 +435,7 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
     staging_.resize(opaqueTotal + transparent_.size());
     for (const Instance& instance : instances) {
         if (instance.mesh >= meshCount || isTransparent(instance)) continue;
-        staging_[meshCounts_[instance.mesh]++] = {instance.model, instance.color, instance.emissive};
+        staging_[meshCounts_[instance.mesh]++] = {instance.model, instance.color, instance.emissive, instance.boneBase};
     }
 
     std::sort(transparent_.begin(), transparent_.end(), [](const TransparentKey& a, const TransparentKey& b) {
@@ -407,7 +447,7 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
             transparentBuckets_.push_back({key.mesh, cursor, 0, key.depth});
         ++transparentBuckets_.back().count;
         const Instance& instance = instances[key.index];
-        staging_[cursor++] = {instance.model, instance.color, instance.emissive};
+        staging_[cursor++] = {instance.model, instance.color, instance.emissive, instance.boneBase};
     }
     // One call per mesh cannot interleave meshes; far-to-near by each mesh's farthest instance.
     std::sort(transparentBuckets_.begin(), transparentBuckets_.end(),
@@ -439,8 +479,26 @@ void Stream(GLuint buffer, std::size_t& capacity, const void* data, std::size_t 
 
 }  // namespace
 
+void Renderer::UploadBones(std::span<const glm::mat4> bones) {
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, boneTexture_);
+    if (bones.empty()) return;
+    constexpr std::size_t kPerRow = kBoneTexels / 4;
+    const auto rows = static_cast<GLsizei>((bones.size() + kPerRow - 1) / kPerRow);
+    if (rows > boneRows_) {
+        boneRows_ = std::max(rows, boneRows_ + boneRows_ / 2);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBoneTexels, boneRows_, 0, GL_RGBA, GL_FLOAT, nullptr);
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const std::size_t full = bones.size() / kPerRow;
+    if (full) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBoneTexels, static_cast<GLsizei>(full), GL_RGBA, GL_FLOAT, bones.data());
+    if (const std::size_t rest = bones.size() % kPerRow)
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, static_cast<GLint>(full), static_cast<GLsizei>(rest * 4), 1, GL_RGBA, GL_FLOAT,
+                        bones.data() + full * kPerRow);
+}
+
 void Renderer::Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds,
-                      std::span<const Billboard> billboards) {
+                      std::span<const Billboard> billboards, std::span<const glm::mat4> bones) {
     stats_ = {};
     if (!ready_ || viewport.x <= 0 || viewport.y <= 0) return;
     const Environment& env = environment;
@@ -475,6 +533,8 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     glUniform3fv(meshUniforms_.groundAmbient, 1, glm::value_ptr(env.groundAmbient));
     glUniform3fv(meshUniforms_.cameraPos, 1, glm::value_ptr(camera.position));
     glUniform1f(meshUniforms_.rim, env.rimStrength);
+    UploadBones(bones);
+    glUniform1i(meshUniforms_.bones, 0);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);

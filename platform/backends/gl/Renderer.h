@@ -45,6 +45,8 @@ struct Instance {
     glm::vec4 color{1.0f};     ///< Alpha below 1 draws the instance with the transparent pass.
     bool castShadow = false;   ///< A soft blob on the floor (y = 0) under the instance.
     float emissive = 0.0f;     ///< 0 lit, 1 shows the plain colour (glowing pads, markers). [Limit: 0..1]
+    float boneBase = -1.0f;    ///< Skinned meshes: index of the first of its matrices in Render's `bones`; -1 rigid.
+    bool transparent = false;  ///< Draws with the transparent pass whatever the alpha (glass parts of a model).
 };
 
 /// A camera-facing disc: one particle. All of them go in one instanced draw call, after the transparent meshes.
@@ -105,8 +107,9 @@ public:
     /// picture empty, one call for all blob shadows, then one call per mesh for the transparent
     /// ones, far to near.
     /// Instances with an unknown mesh are skipped.
+    /// `bones` holds the joint matrices of every skinned instance (mesh space to the instance's own space).
     void Render(const Camera& camera, std::span<const Instance> instances, glm::ivec2 viewport, float timeSeconds = 0.0f,
-                std::span<const Billboard> billboards = {});
+                std::span<const Billboard> billboards = {}, std::span<const glm::mat4> bones = {});
     const Stats& LastStats() const { return stats_; }
 
     Environment environment;
@@ -127,6 +130,7 @@ private:
         glm::mat4 model;
         glm::vec4 color;
         float emissive;
+        float boneBase;
     };
     struct GpuShadow {
         glm::vec2 centre;
@@ -149,12 +153,14 @@ private:
     void BuildBatches(const Camera& camera, std::span<const Instance> instances);
     void BindInstanceRange(std::uint32_t first);
     void DrawBuckets(std::span<const Bucket> buckets);
+    void UploadBones(std::span<const glm::mat4> bones);
+    static constexpr GLsizei kBoneTexels = 1024;  ///< Width of the bone texture.
 
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
     ShaderProgram meshProgram_, skyProgram_, shadowProgram_, billboardProgram_;
     struct {
-        GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim;
+        GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_{};
     struct {
         GLint invViewProj, spaceTop, spaceBottom, nebula, time, starDensity, pixelAngle;
@@ -167,6 +173,8 @@ private:
     } billboardUniforms_{};
     GLuint meshVao_ = 0, vertexBuffer_ = 0, indexBuffer_ = 0, instanceBuffer_ = 0;
     GLuint skyVao_ = 0;
+    GLuint boneTexture_ = 0;
+    GLsizei boneRows_ = 0;
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowBuffer_ = 0;
     GLuint billboardVao_ = 0, billboardBuffer_ = 0;
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
