@@ -11,6 +11,7 @@
 #include "platform/Camera.h"
 #include "platform/NavObstacle.h"
 #include "platform/Navigation.h"
+#include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -201,6 +202,11 @@ void Player::StepOffBuild(std::span<Object* const> built) {
     o->GetComponentsInChildren(shapes, false);
     for (Shape* s : shapes)
       if (s->mesh != ShapeMesh::plane) AddFootprint(s->transform(), s->offset, s->size, cover);
+    std::vector<Model*> models;
+    o->GetComponentsInChildren(models, false);
+    for (Model* m : models)  // a model fills the box of its size, standing on its origin
+      if (m->size.x > 0 && m->size.y > 0 && m->size.z > 0)
+        AddFootprint(m->transform(), m->offset + Vec3(0, m->size.y * 0.5f, 0), m->size, cover);
     std::vector<NavSurface*> fixtures;
     o->GetComponentsInChildren(fixtures, false);
     for (NavSurface* f : fixtures)

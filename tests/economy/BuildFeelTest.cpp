@@ -17,6 +17,7 @@
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
+#include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/World.h"
 #include "player/Player.h"
@@ -123,6 +124,14 @@ bool InsideBuild(Object& root, Vec3 p) {
       hi = glm::max(hi, w);
     }
     if (hi.y - lo.y >= 0.3f && lo.y < 1.8f && p.x > lo.x && p.x < hi.x && p.z > lo.z && p.z < hi.z) return true;
+  }
+  std::vector<Model*> models;  // a model fills the box of its size, standing on its origin
+  root.GetComponentsInChildren(models, false);
+  for (Model* m : models) {
+    if (m->size.y < 0.3f) continue;
+    const Vec3 local = m->transform().InverseTransformPoint(p);
+    const Vec3 d = local - m->offset;
+    if (std::abs(d.x) < 0.5f * m->size.x && std::abs(d.z) < 0.5f * m->size.z) return true;
   }
   return false;
 }
