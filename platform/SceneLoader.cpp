@@ -5,6 +5,7 @@
 #include "platform/World.h"
 
 #include <algorithm>
+#include <map>
 
 #include "platform/JsonText.h"
 
@@ -390,14 +391,33 @@ void World::BuildScene(const std::string& name) {
   std::vector<SceneDoc> docs;
   ReadSceneDocument(file, text, docs, 0);
 
+  // Every template is checked before any is stored, so a bad scene leaves the earlier scene's templates as they were.
+  // Within one scene a name means one template: a second one would silently replace the first.
+  std::map<std::string, std::string> definedIn;
   for (auto& sd : docs) {
     LoadContext ctx;
     ctx.world = this;
     ctx.file = sd.file;
+    auto it = sd.doc.find("templates");
+    if (it == sd.doc.end()) continue;
+    if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
+    for (const Json& t : *it) {
+      if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
+      const std::string tname = t["name"].get<std::string>();
+      auto [earlier, fresh] = definedIn.emplace(tname, sd.file);
+      if (!fresh)
+        ctx.Fail("template \"" + tname + "\" is defined twice" +
+                 (earlier->second == sd.file ? std::string(" in this file") : " (first in " + earlier->second + ")"));
+      // A name with '/' is how instances reach a prefab file: a template of that name would hide the file.
+      if (tname.find('/') != std::string::npos &&
+          (sceneSources_.count(tname) ||
+           (SafeSceneName(tname) && Files::Exists(options_.assetDir + "/scenes/" + tname + ".json"))))
+        ctx.Fail("template \"" + tname + "\" has the name of a prefab file, which it would hide");
+    }
+  }
+  for (auto& sd : docs) {
     if (auto it = sd.doc.find("templates"); it != sd.doc.end()) {
-      if (!it->is_array()) ctx.Fail("\"templates\" must be an array");
       for (const Json& t : *it) {
-        if (!t.is_object() || !t.contains("name") || !t["name"].is_string()) ctx.Fail("a template needs a \"name\"");
         std::string tname = t["name"].get<std::string>();
         auto& slot = templates_[tname];
         if (!slot) slot = std::make_unique<Template>();

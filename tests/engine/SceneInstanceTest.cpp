@@ -141,6 +141,36 @@ TEST_F(SceneInstanceTest, RunTimeCopiesExpandInstancesAndReachTheSceneWithASlash
   EXPECT_EQ(inner->GetComponent<Part>()->link.Get(), &Find("Crate/Inner/Top")->transform());
 }
 
+// Two templates of one name in a scene, in one file or across its fragments, used to replace each other silently.
+TEST_F(SceneInstanceTest, ATemplateNameDefinedTwiceIsAnErrorNamingFileAndName) {
+  const std::string other = R"({"name": "Desk", "children": [{"name": "Drawer"}]})";
+  world().RegisterSceneSource("Frag", R"({"templates": [)" + other + "]}");
+  world().RegisterSceneSource("prefabs/Desk", kDesk);
+  struct Case {
+    std::string scene;
+    std::vector<std::string> mentions;
+  } cases[] = {
+      {Scene("[]", std::string("[") + kDesk + ", " + other + "]"),
+       {"scene \"Bad\": template \"Desk\" is defined twice in this file"}},
+      {R"({"include": ["Frag"], "templates": [)" + std::string(kDesk) + R"(], "objects": []})",
+       {"scene \"Frag\": template \"Desk\" is defined twice (first in scene \"Bad\")"}},
+      {Scene("[]", std::string("[") + R"({"name": "prefabs/Desk"})" + "]"),
+       {"scene \"Bad\"", "template \"prefabs/Desk\" has the name of a prefab file"}},
+  };
+  for (const Case& c : cases) {
+    // A template of an earlier scene under the same name stays as it was.
+    Load(Scene(R"([{"instance": "Desk", "name": "D"}])"));
+    const std::string message = LoadError(c.scene);
+    for (const std::string& m : c.mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
+    ASSERT_NE(world().FindTemplate("Desk"), nullptr);
+    EXPECT_EQ(world().FindTemplate("Desk")->definition["children"].size(), 2u) << "the earlier scene's template was replaced";
+  }
+  // The same name in two scenes loaded one after the other is the later scene's template, as before.
+  world().RegisterSceneSource("Next", Scene("[]", "[" + other + "]"));
+  world().LoadSceneNow("Next");
+  EXPECT_EQ(world().FindTemplate("Desk")->definition["children"].size(), 1u);
+}
+
 struct BadInstance {
   const char* name;
   std::string objects;
