@@ -68,6 +68,7 @@ bool NavCrowd::Init(const NavMesh& mesh, int maxAgents, std::string* error, floa
   if (!avoidance || !avoidance->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8))
     return fail("navigation crowd: out of memory for obstacle avoidance");
   agents.assign(static_cast<size_t>(maxAgents), Agent{});
+  live.reserve(static_cast<size_t>(maxAgents));
   maxAgentRadius = maxRadius;
   searchHalfExtents = glm::max(mesh.Settings().searchHalfExtents, ToVec(crowd->getQueryHalfExtents()));
   return true;
@@ -246,23 +247,28 @@ const NavAgentParams& NavCrowd::Params(int id) const {
 void NavCrowd::Update(float dt) {
   if (!crowd || !(dt > 0) || !std::isfinite(dt)) return;
   const int n = MaxAgents();
+  // The passes below visit only the agents in use, in slot order, each with its DetourCrowd record.
+  live.clear();
+  for (int i = 0; i < n; ++i) {
+    dtCrowdAgent* ag = crowd->getEditableAgent(i);
+    if (ag->active) live.push_back({i, ag});
+  }
 
   // DetourCrowd plans from where everybody stands; with no velocity and no acceleration it moves nobody
   // (its collision pass may nudge overlapping agents, which the final move below undoes).
-  for (int i = 0; i < n; ++i) {
-    dtCrowdAgent* ag = crowd->getEditableAgent(i);
-    if (!ag->active) continue;
-    Agent& a = agents[static_cast<size_t>(i)];
+  for (const Live& l : live) {
+    dtCrowdAgent* ag = l.ag;
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    a.radius = ag->params.radius;
     a.startPos = ToVec(ag->npos);
     a.startVel = ToVec(ag->vel);
     dtVset(ag->vel, 0, 0, 0);
     ag->params.maxAcceleration = 0;
   }
   crowd->update(dt, nullptr);
-  for (int i = 0; i < n; ++i) {
-    dtCrowdAgent* ag = crowd->getEditableAgent(i);
-    if (!ag->active) continue;
-    Agent& a = agents[static_cast<size_t>(i)];
+  for (const Live& l : live) {
+    dtCrowdAgent* ag = l.ag;
+    Agent& a = agents[static_cast<size_t>(l.id)];
     ag->params.maxAcceleration = a.params.maxAcceleration;
     a.moving = ag->state == DT_CROWDAGENT_STATE_WALKING;
     a.pos = a.startPos;
@@ -275,10 +281,10 @@ void NavCrowd::Update(float dt) {
   };
 
   // Desired velocity: DetourCrowd's steering plus our separation.
-  for (int i = 0; i < n; ++i) {
-    Agent& a = agents[static_cast<size_t>(i)];
-    const dtCrowdAgent* ag = crowd->getEditableAgent(i);
-    if (!ag->active || !a.moving) continue;
+  for (const Live& l : live) {
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    const dtCrowdAgent* ag = l.ag;
+    if (!a.moving) continue;
     if (Idle(ag)) {
       a.dvel = glm::vec3(0.0f);
       continue;
@@ -309,10 +315,10 @@ void NavCrowd::Update(float dt) {
 
   // Velocity planning: DetourCrowd's sampler, fed only with the neighbours that count.
   const dtObstacleAvoidanceParams* avoidParams = crowd->getObstacleAvoidanceParams(0);
-  for (int i = 0; i < n; ++i) {
-    Agent& a = agents[static_cast<size_t>(i)];
-    const dtCrowdAgent* ag = crowd->getEditableAgent(i);
-    if (!ag->active || !a.moving) continue;
+  for (const Live& l : live) {
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    const dtCrowdAgent* ag = l.ag;
+    if (!a.moving) continue;
     if (Idle(ag) || ag->desiredSpeed <= 0) {
       a.nvel = glm::vec3(0.0f);
       continue;
@@ -326,7 +332,7 @@ void NavCrowd::Update(float dt) {
       const int k = ag->neis[j].idx;
       const Agent& b = agents[static_cast<size_t>(k)];
       if (!counts(a, b)) continue;
-      avoidance->addCircle(&b.startPos.x, crowd->getEditableAgent(k)->params.radius, &b.startVel.x, &b.dvel.x);
+      avoidance->addCircle(&b.startPos.x, b.radius, &b.startVel.x, &b.dvel.x);
     }
     for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
       const float* s = ag->boundary.getSegment(j);
@@ -338,9 +344,9 @@ void NavCrowd::Update(float dt) {
   }
 
   // Integrate with the acceleration limit.
-  for (int i = 0; i < n; ++i) {
-    Agent& a = agents[static_cast<size_t>(i)];
-    if (!crowd->getEditableAgent(i)->active || !a.moving) continue;
+  for (const Live& l : live) {
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    if (!a.moving) continue;
     glm::vec3 dv = a.nvel - a.startVel;
     const float ds = glm::length(dv);
     const float maxDelta = a.params.maxAcceleration * dt;
@@ -355,18 +361,19 @@ void NavCrowd::Update(float dt) {
   // Collision resolution: each agent takes half the overlap with an equal, all of it with a more
   // important agent, none with a less important one.
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
-    for (int i = 0; i < n; ++i) {
+    for (const Live& l : live) {
+      const int i = l.id;
       Agent& a = agents[static_cast<size_t>(i)];
-      const dtCrowdAgent* ag = crowd->getEditableAgent(i);
+      const dtCrowdAgent* ag = l.ag;
       a.disp = glm::vec3(0.0f);
-      if (!ag->active || !a.moving) continue;
+      if (!a.moving) continue;
       float w = 0;
       for (int j = 0; j < ag->nneis; ++j) {
         const int k = ag->neis[j].idx;
         const Agent& b = agents[static_cast<size_t>(k)];
         if (!counts(a, b)) continue;
         const float share = b.params.priority < a.params.priority ? 1.0f : 0.5f;
-        const float reach = ag->params.radius + crowd->getEditableAgent(k)->params.radius;
+        const float reach = ag->params.radius + b.radius;
         glm::vec3 diff = a.pos - b.pos;
         diff.y = 0;
         const float distSqr = glm::dot(diff, diff);
@@ -387,14 +394,17 @@ void NavCrowd::Update(float dt) {
       }
       if (w > 0) a.disp /= w;
     }
-    for (Agent& a : agents) a.pos += a.disp;
+    for (const Live& l : live) {
+      Agent& a = agents[static_cast<size_t>(l.id)];
+      a.pos += a.disp;
+    }
   }
 
   // Move along the mesh from wherever DetourCrowd left the corridor to the resolved position.
-  for (int i = 0; i < n; ++i) {
-    Agent& a = agents[static_cast<size_t>(i)];
-    dtCrowdAgent* ag = crowd->getEditableAgent(i);
-    if (!ag->active || !a.moving) continue;
+  for (const Live& l : live) {
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    dtCrowdAgent* ag = l.ag;
+    if (!a.moving) continue;
     ag->corridor.movePosition(&a.pos.x, query, crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (Idle(ag)) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);

@@ -5,6 +5,7 @@
 #include <vector>
 
 class dtCrowd;
+struct dtCrowdAgent;
 class dtNavMeshQuery;
 class dtObstacleAvoidanceQuery;
 
@@ -101,7 +102,12 @@ private:
     glm::vec3 destination{0.0f};
     // Per-step scratch, kept here so Update allocates nothing.
     glm::vec3 startPos{0.0f}, startVel{0.0f}, dvel{0.0f}, nvel{0.0f}, vel{0.0f}, pos{0.0f}, disp{0.0f};
+    float radius = 0;  // as DetourCrowd holds it (clamped)
     bool moving = false;
+  };
+  struct Live {
+    int id;
+    dtCrowdAgent* ag;
   };
 
   void ApplyParams(int id);
@@ -112,6 +118,7 @@ private:
   dtNavMeshQuery* query = nullptr;
   dtObstacleAvoidanceQuery* avoidance = nullptr;
   std::vector<Agent> agents;
+  std::vector<Live> live;  // agents in use this step; room for all, kept so Update allocates nothing
   float maxAgentRadius = 0.6f;
   glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
 };

@@ -53,6 +53,8 @@ void NavAgent::Describe(TypeBuilder<NavAgent>& t) {
 ORBIT_REGISTER(NavAgent);
 
 void NavAgent::SetDestination(Vec3 p) {
+  // Walkers re-aim at the same spot every step; only a new spot needs a new path.
+  if (hasDestination_ && !destinationDirty_ && crowdId >= 0 && destination_ == p) return;
   destination_ = p;
   hasDestination_ = true;
   destinationDirty_ = true;

@@ -38,6 +38,28 @@ TEST_F(NavigationWorldTest, AnAgentWalksAroundAnObstacleToItsDestination) {
   EXPECT_LT(glm::length(agent->velocity()), 0.05f);  // it stops there
 }
 
+TEST_F(NavigationWorldTest, ReAimingAtTheSameSpotEveryFrameWalksThereAndANewSpotRedirects) {
+  // Walkers set their destination every frame; the path is kept while the spot stays, replaced when it moves,
+  // and found again after the agent was switched off.
+  Load(kHall);
+  auto* agent = Get<NavAgent>("Walker");
+  auto walkTo = [&](Vec3 target) {
+    return RunUntil(
+        [&] {
+          agent->SetDestination(target);
+          return glm::length(agent->transform().position() - target) < 0.3f;
+        },
+        20);
+  };
+  EXPECT_TRUE(walkTo(Vec3(0, 0, 5))) << "round the wall, at " << agent->transform().position().z;
+  EXPECT_TRUE(walkTo(Vec3(8, 0, 5))) << "then on to a new spot";
+  agent->SetEnabled(false);
+  Step();
+  agent->transform().SetPosition(Vec3(8, 0, -5));
+  agent->SetEnabled(true);
+  EXPECT_TRUE(walkTo(Vec3(8, 0, 5))) << "the same spot again after the agent was off and moved";
+}
+
 TEST_F(NavigationWorldTest, TheFloorQueryStopsAWalkerAtTheWall) {
   Load(kHall);
   auto& nav = world().Service<NavigationWorld>();
