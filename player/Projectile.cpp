@@ -1,6 +1,8 @@
 // A flying item that rises, then homes on its target until its lifetime ends; and the shared send-items sequence.
 #include "player/Projectile.h"
 
+#include <algorithm>
+
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -18,7 +20,10 @@ void Projectile::Describe(TypeBuilder<Projectile>& t) {
 }
 ORBIT_REGISTER(Projectile);
 
-void Projectile::Start() { world().Destroy(&gameObject(), timeToDestroy); }
+void Projectile::Start() {
+  world().Destroy(&gameObject(), timeToDestroy);
+  if (Transform* b = projectileBody.Get(); b && b != &transform()) bodyLift_ = b->localPosition();
+}
 
 void Projectile::FixedUpdate() {
   Transform* target = projectileTarget.Get();
@@ -31,6 +36,8 @@ void Projectile::FixedUpdate() {
     return;
   }
   if (Collider* c = myCollider.Get()) c->SetEnabled(true);
+  if (bodyLift_ != Vec3(0))
+    if (Transform* b = projectileBody.Get()) b->SetLocalPosition(bodyLift_ * std::clamp(1 + targetTime / kSettleTime, 0.0f, 1.0f));
   const Vec3 d = target->position() - me.position();
   const float len = glm::length(d);
   if (rb) rb->AddForce(len > 0.00001f ? d / len * kHomingForce : Vec3(0));

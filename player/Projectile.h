@@ -27,6 +27,14 @@ class Projectile : public Behaviour {
   void Start() override;
   void FixedUpdate() override;
 
+private:
+  // A body shown above the flying root (a coin over the player's head) settles onto it while homing, so it
+  // lands where the root lands.
+  Vec3 bodyLift_{0, 0, 0};
+  static constexpr float kSettleTime = 0.35f;  // seconds of homing over which the lift goes to nothing
+
+public:
+
   // Waits projectileNumber / 25 s, then launches one copy of prefab from `from` toward `to`. Every launcher's
   // InsertPrefab returns this with its own template.
   static Coroutine InsertPrefab(World& world, Prefab<Projectile> prefab, int projectileNumber, Ref<Transform> from,

@@ -124,5 +124,24 @@ TEST_F(ProjectileTest, ALaunchSpinsItsBodyWithoutDrawingFromTheGamesGenerator) {
   EXPECT_NE(Flying()->projectileBody->rotation(), Math::Identity());
 }
 
+TEST_F(ProjectileTest, ABodyShownAboveTheRootSettlesOntoItWhileHoming) {
+  std::string lifted = PackTemplate(0.1f);
+  lifted.replace(lifted.find(R"({"name":"Body",)"), 15, R"({"name":"Body","position":[0,1.5,0],)");
+  Load(Scene({R"({"name":"Launcher","behaviours":[{"type":"Bin","fields":{"projectilePrefab":"@Pack"}}]})",
+              R"({"name":"From","position":[0,1,0]})", R"({"name":"To","position":[3,1,0]})"},
+             {lifted}));
+  Physics(1);
+  Launch(0);
+  Physics(3);  // still rising
+  ASSERT_NE(Flying(), nullptr);
+  EXPECT_FLOAT_EQ(Flying()->projectileBody->localPosition().y, 1.5f);
+  Physics(12);  // 0.2 s homing: part way down
+  const float mid = Flying()->projectileBody->localPosition().y;
+  EXPECT_GT(mid, 0.0f);
+  EXPECT_LT(mid, 1.5f);
+  Physics(10);  // 0.4 s homing: on the root
+  EXPECT_FLOAT_EQ(Flying()->projectileBody->localPosition().y, 0.0f);
+}
+
 }  // namespace
 }  // namespace orbit::test
