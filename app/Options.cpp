@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <map>
 #include <regex>
 
 namespace orbit {
@@ -52,6 +53,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--window", window, "Window size, WxH (default 1280x720)");
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   app.add_flag("--stats", o.stats, "Print frame time, draw calls and object count once a second");
+  std::string antialias;
+  app.add_option("--antialias", antialias,
+                 "Edge smoothing: auto (multisampling on a real GPU, an edge-smoothing pass on a software one), msaa, "
+                 "fxaa or off")
+      ->type_name("MODE");
   app.add_flag("--autoplay", o.autoplay,
                "A bot plays: it works jobs, collects piles, fetches O2 and buys places through the joystick axes");
   app.add_option("--report", o.reportFile,
@@ -73,6 +79,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     if (!screenshotAt.empty())
       o.screenshotAt = Seconds("--screenshot-at", screenshotAt, 0, 1e9, "a number of seconds from 0 to 1e9");
     if (!seed.empty()) o.seed = Seed(seed);
+    if (!antialias.empty()) {
+      const std::map<std::string, Antialias> modes{
+          {"auto", Antialias::automatic}, {"msaa", Antialias::msaa}, {"fxaa", Antialias::fxaa}, {"off", Antialias::off}};
+      auto m = modes.find(antialias);
+      if (m == modes.end()) throw CLI::ValidationError("--antialias", "expected auto, msaa, fxaa or off");
+      o.antialias = m->second;
+    }
     if (!window.empty()) {
       std::smatch m;
       if (!std::regex_match(window, m, std::regex(R"((\d{2,5})x(\d{2,5}))")))

@@ -6,6 +6,9 @@
 
 namespace orbit {
 
+// How edges are smoothed in a window: multisampling where the GPU is real, else the post pass.
+enum class Antialias { automatic, msaa, fxaa, off };
+
 struct AppOptions {
   bool headless = false;
   std::optional<double> runFor;
@@ -21,6 +24,7 @@ struct AppOptions {
   int windowHeight = 720;
   bool fullscreen = false;
   bool stats = false;
+  Antialias antialias = Antialias::automatic;
   bool autoplay = false;
   std::string reportFile;
 };

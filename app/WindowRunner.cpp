@@ -151,6 +151,9 @@ struct SdlLife {
   ~SdlLife() { SDL_Quit(); }
 };
 
+// Below this frame rate the automatic edge smoothing gives way.
+constexpr double kSmoothingFloorFps = 55;
+
 // Frame times over one second, for --stats and the F3 readout.
 struct FrameMeter {
   double start = -1, sum = 0, worst = 0, work = 0, swap = 0;
@@ -179,20 +182,26 @@ int RunWindowed(const AppOptions& options) {
   gl::WindowOptions wo;
   wo.size = {std::max(options.windowWidth, 64), std::max(options.windowHeight, 64)};
   wo.fullscreen = options.fullscreen;
+  const Antialias aa = options.antialias;
+  if (aa == Antialias::off || aa == Antialias::fxaa) wo.msaaSamples = 0;
   std::string error;
   std::unique_ptr<gl::Window> window = gl::Window::Create(wo, &error);
-  if (window && window->MsaaSamples() > 0 && SoftwareRenderer()) {
-    // Multisampling costs a software rasteriser a quarter of its frame rate; edges stay acceptable without it.
+  if (window && aa == Antialias::automatic && window->MsaaSamples() > 0 && SoftwareRenderer()) {
+    // Multisampling costs a software rasteriser a quarter of its frame rate; the post pass smooths for far less.
     window.reset();
     wo.msaaSamples = 0;
     window = gl::Window::Create(wo, &error);
   }
   if (!window) throw std::runtime_error("no window: " + error);
-  Log::Info("Window {}x{} ({} pixels), {}, vsync {}, multisampling {}", window->WindowSize().x, window->WindowSize().y,
-            window->DrawableSize().x, Renderer(), window->VsyncEnabled() ? "on" : "off", window->MsaaSamples());
   gl::Renderer renderer;
   gl::UiRenderer ui;
   if (!renderer.Init(&error) || !ui.Init(&error)) throw std::runtime_error("renderer: " + error);
+  // Where the context has no multisampling (a software rasteriser, or a driver that refused it), edges are
+  // smoothed by the post pass instead.
+  renderer.postAntialias = aa == Antialias::fxaa || (aa == Antialias::automatic && window->MsaaSamples() == 0);
+  Log::Info("Window {}x{} ({} pixels), {}, vsync {}, multisampling {}, edge smoothing {}", window->WindowSize().x,
+            window->WindowSize().y, window->DrawableSize().x, Renderer(), window->VsyncEnabled() ? "on" : "off",
+            window->MsaaSamples(), renderer.postAntialias ? "on" : "off");
 
   int exitStatus = 0;
   {
@@ -213,6 +222,8 @@ int RunWindowed(const AppOptions& options) {
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
     WindowEvents events(session.world(), devices);
     SceneRenderer scene(renderer, ui);
+    int slowSeconds = 0;     // seconds in a row below the smoothing floor
+    int meteredSeconds = 0;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
 
@@ -295,6 +306,17 @@ int RunWindowed(const AppOptions& options) {
           std::fflush(stdout);
         }
         if (!selfPaced && mean < period * 0.5) selfPaced = true;
+        // Smoothing is chosen only while it stays cheap: two slow seconds in a row with it, and edges go back
+        // to plain. Asked for by name, it stays.
+        const double fps = meter.frames / (now - meter.start);
+        // The first seconds load scenes and settle; they say nothing about the pass's cost.
+        if (renderer.postAntialias && aa == Antialias::automatic && ++meteredSeconds > 3) {
+          slowSeconds = fps < kSmoothingFloorFps ? slowSeconds + 1 : 0;
+          if (slowSeconds >= 2) {
+            renderer.postAntialias = false;
+            Log::Info("Edge smoothing off: {:.0f} fps with it, below {:.0f}", fps, kSmoothingFloorFps);
+          }
+        }
         meter.Reset(now);
       }
     }

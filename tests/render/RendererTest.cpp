@@ -2,6 +2,7 @@
 #include "render/RenderFixture.h"
 
 #include <glm/gtc/constants.hpp>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include <algorithm>
 #include <vector>
@@ -352,6 +353,38 @@ INSTANTIATE_TEST_SUITE_P(
                       BatchCase{"withShadows", 1000, [](int, Instance& s) { s.castShadow = true; }, 2, 1000},
                       BatchCase{"unknownMeshSkipped", 1000, [](int i, Instance& s) { if (i % 10 == 0) s.mesh = 999; }, 1, 900}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A white box turned against black: without smoothing its edge is a staircase of pure pixels; the post pass
+// leaves in-between shades along it, and leaves the flat inside and outside alone.
+TEST_F(RendererTest, ThePostPassSoftensEdgesAndLeavesFlatAreasAlone) {
+    renderer().environment.drawSky = false;
+    renderer().environment.spaceBottom = glm::vec3(0.0f);
+    Camera camera;
+    camera.position = {0, 0, -6};
+    Instance box = Solid(BuiltinMesh::box, {0, 0, 0}, glm::vec4(1.0f), glm::vec3(2.0f));
+    box.model = glm::rotate(box.model, glm::radians(20.0f), glm::vec3(0, 0, 1));
+    box.emissive = 1.0f;
+    auto shades = [](const Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.size.y; ++y)
+            for (int x = 0; x < image.size.x; ++x) {
+                const float v = Rgb(image.At(x, y)).x;
+                n += v > 40.0f && v < 215.0f ? 1 : 0;
+            }
+        return n;
+    };
+    const Image plain = Frame(camera, std::span(&box, 1));
+    renderer().postAntialias = true;
+    const Image smooth = Frame(camera, std::span(&box, 1));
+    const Image again = Frame(camera, std::span(&box, 1));  // the offscreen picture is kept and reused
+    renderer().postAntialias = false;
+    EXPECT_LT(shades(plain), 20);
+    EXPECT_GT(shades(smooth), 100);
+    EXPECT_EQ(shades(again), shades(smooth));
+    const glm::vec2 centre = glm::vec2(viewport) * 0.5f;
+    EXPECT_GT(MeanAround(smooth, centre, 3).x, 250.0f);
+    EXPECT_LT(MeanAround(smooth, {4, 4}, 3).x, 5.0f);
+}
 
 }  // namespace
 }  // namespace orbit::gl::testing

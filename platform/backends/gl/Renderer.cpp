@@ -207,6 +207,54 @@ void main() {
 }
 )";
 
+// The post pass: one triangle over the screen, reading the finished scene.
+constexpr const char* kPostVertex = R"(
+out vec2 v_uv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    v_uv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Edge smoothing after Lottes' FXAA: where the local contrast is high, blend along the edge's direction found
+// from the four diagonal neighbours. Flat areas (most of the picture) leave after five reads.
+constexpr const char* kPostFragment = R"(
+precision highp float;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    // Plain texel reads for the test: a software rasteriser filters a texture far more slowly than it fetches one.
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    ivec2 last = textureSize(u_scene, 0) - 1;
+    vec3 centre = texelFetch(u_scene, p, 0).rgb;
+    float lNW = Luma(texelFetch(u_scene, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
+    float lNE = Luma(texelFetch(u_scene, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
+    float lSW = Luma(texelFetch(u_scene, clamp(p + ivec2(-1, -1), ivec2(0), last), 0).rgb);
+    float lSE = Luma(texelFetch(u_scene, clamp(p + ivec2(1, -1), ivec2(0), last), 0).rgb);
+    float lM = Luma(centre);
+    float lMin = min(lM, min(min(lNW, lNE), min(lSW, lSE)));
+    float lMax = max(lM, max(max(lNW, lNE), max(lSW, lSE)));
+    if (lMax - lMin < max(0.0312, lMax * 0.125)) {
+        o_color = vec4(centre, 1.0);
+        return;
+    }
+    // Texture rows run bottom-up, so "north" is +y here.
+    vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
+    float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
+    float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
+    vec3 near = 0.5 * (texture(u_scene, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
+                       texture(u_scene, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 wide = near * 0.5 + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb + texture(u_scene, v_uv + dir * 0.5).rgb);
+    float lWide = Luma(wide);
+    o_color = vec4((lWide < lMin || lWide > lMax) ? near : wide, 1.0);
+}
+)";
+
 // Per-instance attributes, re-pointed at each bucket's slice of the shared buffer
 // (base-instance draws are not in GL 3.3 or GLES 3).
 constexpr GLuint kInstanceLocation = 3;
@@ -221,6 +269,11 @@ bool Renderer::Init(std::string* error) {
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
     if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
+    if (!postProgram_.Build("post", kPostVertex, kPostFragment, error)) return false;
+    postTexel_ = postProgram_.Uniform("u_texel");
+    glUseProgram(postProgram_.Id());
+    glUniform1i(postProgram_.Uniform("u_scene"), 0);
+    glUseProgram(0);
     const ShaderProgram& mp = meshProgram_;
     meshUniforms_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
                      mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim"), mp.Uniform("u_bones")};
@@ -258,6 +311,7 @@ bool Renderer::Init(std::string* error) {
     BindInstanceRange(0);
 
     glGenVertexArrays(1, &skyVao_);
+    glGenVertexArrays(1, &postVao_);
 
     // Bone matrices of every skinned instance of a frame, four RGBA float texels each.
     glGenTextures(1, &boneTexture_);
@@ -315,6 +369,11 @@ bool Renderer::Init(std::string* error) {
 }
 
 void Renderer::Shutdown() {
+    ReleaseSceneTarget();
+    if (postVao_) glDeleteVertexArrays(1, &postVao_);
+    postVao_ = 0;
+    postProgram_.Destroy();
+    sceneTargetFailed_ = false;
     meshProgram_.Destroy();
     skyProgram_.Destroy();
     shadowProgram_.Destroy();
@@ -507,6 +566,14 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     const glm::mat4 projection = ProjectionMatrix(camera, aspect);
     const glm::mat4 viewProj = projection * view;
 
+    // With the post pass the scene goes to an offscreen picture first, then through the filter to where it was asked.
+    GLint target = 0;
+    const bool post = postAntialias && EnsureSceneTarget(viewport);
+    if (post) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    }
+
     glViewport(0, 0, viewport.x, viewport.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
@@ -611,8 +678,71 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
+    if (post) DrawPostPass(target, viewport);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+bool Renderer::EnsureSceneTarget(glm::ivec2 size) {
+    if (sceneTargetFailed_) return false;
+    if (sceneFbo_ && sceneSize_ == size) return true;
+    ReleaseSceneTarget();
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &sceneColor_);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, size.x, size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenRenderbuffers(1, &sceneDepth_);
+    glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth_);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, size.x, size.y);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    glGenFramebuffers(1, &sceneFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColor_, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        // Drawn straight to the screen from now on: jagged, but drawn.
+        ReleaseSceneTarget();
+        sceneTargetFailed_ = true;
+        return false;
+    }
+    sceneSize_ = size;
+    return true;
+}
+
+void Renderer::ReleaseSceneTarget() {
+    if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
+    if (sceneColor_) glDeleteTextures(1, &sceneColor_);
+    if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
+    sceneFbo_ = sceneColor_ = sceneDepth_ = 0;
+    sceneSize_ = {0, 0};
+}
+
+void Renderer::DrawPostPass(GLint target, glm::ivec2 viewport) {
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    glViewport(0, 0, viewport.x, viewport.y);
+    // Cleared though fully covered: a tiled rasteriser then need not read back what the screen held before.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glUseProgram(postProgram_.Id());
+    glUniform2f(postTexel_, 1.0f / static_cast<float>(viewport.x), 1.0f / static_cast<float>(viewport.y));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glBindVertexArray(postVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_DEPTH_TEST);
+    ++stats_.drawCalls;
+    stats_.triangles += 1;
 }
 
 glm::mat4 Renderer::ViewMatrix(const Camera& camera) {

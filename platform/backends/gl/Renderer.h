@@ -113,6 +113,9 @@ public:
     const Stats& LastStats() const { return stats_; }
 
     Environment environment;
+    /// Smooths jagged edges with a post pass over the finished scene (an FXAA-style filter): cheap enough for a
+    /// software rasteriser, for contexts without multisampling. The interface drawn after it stays sharp.
+    bool postAntialias = false;
 
     static glm::mat4 ViewMatrix(const Camera& camera);
     static glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
@@ -150,6 +153,10 @@ private:
     };
 
     void UploadMeshes();
+    /// The offscreen picture the post pass reads, sized to the viewport; false if the driver refuses it.
+    bool EnsureSceneTarget(glm::ivec2 size);
+    void ReleaseSceneTarget();
+    void DrawPostPass(GLint target, glm::ivec2 viewport);
     void BuildBatches(const Camera& camera, std::span<const Instance> instances);
     void BindInstanceRange(std::uint32_t first);
     void DrawBuckets(std::span<const Bucket> buckets);
@@ -158,7 +165,7 @@ private:
 
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
-    ShaderProgram meshProgram_, skyProgram_, shadowProgram_, billboardProgram_;
+    ShaderProgram meshProgram_, skyProgram_, shadowProgram_, billboardProgram_, postProgram_;
     struct {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_{};
@@ -177,6 +184,10 @@ private:
     GLsizei boneRows_ = 0;
     GLuint shadowVao_ = 0, shadowQuad_ = 0, shadowBuffer_ = 0;
     GLuint billboardVao_ = 0, billboardBuffer_ = 0;
+    GLuint postVao_ = 0, sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
+    glm::ivec2 sceneSize_{0, 0};
+    GLint postTexel_ = -1;
+    bool sceneTargetFailed_ = false;
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
     // Reused every frame so steady-state frames do not allocate.
