@@ -37,10 +37,13 @@ sanitize: deps
 
 # The models are Blender scripts; their exports are committed, so only a change to a script needs Blender
 # (apt-get install blender python3-numpy). One thread: Blender's threaded normals differ in the last bits run to run.
-MODEL_SOURCES := $(filter-out assets/source/kit.py,$(wildcard assets/source/*.py))
+# character.py makes every character; the name of its output picks which.
+MODEL_SOURCES := $(filter-out assets/source/kit.py assets/source/character.py,$(wildcard assets/source/*.py))
+CHARACTERS := guest guest_alien guest_robot player receptionist cleaner loader
 models:
-	@for f in $(MODEL_SOURCES); do \
-	  n=$$(basename $$f .py); \
+	@for job in $(foreach f,$(MODEL_SOURCES),$(f):$(basename $(notdir $(f)))) \
+	            $(foreach c,$(CHARACTERS),assets/source/character.py:$(c)); do \
+	  f=$${job%%:*}; n=$${job##*:}; \
 	  blender -b -t 1 --factory-startup -P $$f -- assets/models/$$n.glb > /tmp/orbit-model-$$n.log 2>&1 \
 	    || { cat /tmp/orbit-model-$$n.log; exit 1; }; \
 	  echo "assets/models/$$n.glb"; \

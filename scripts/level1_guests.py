@@ -252,6 +252,7 @@ def dock():
     return obj("Dock", [0, 0, 0], children=points + [spawner])
 
 
+SPECIES = ["guest", "guest_alien", "guest", "guest_robot"]
 COLORS = ["#7ed957", "#ff8c42", "#59d8ff", "#c77dff", "#ffd166", "#ff5d8f", "#4cc9f0"]
 
 
@@ -260,8 +261,9 @@ def guest(i):
     p = "Guests/Pool/" + name
     look = retarget(LOOKS["Look_Guest"], p)
     for c in look["children"][0]["children"]:
-        if c["name"] == "Torso":
+        if c["name"] == "Model":  # the suit takes the colour; four kinds of traveller
             c["behaviours"][0]["fields"]["color"] = COLORS[i % len(COLORS)]
+            c["behaviours"][0]["fields"]["model"] = SPECIES[i % len(SPECIES)]
     client = {"type": "Client", "fields": {"myTransform": p, "agent": p, "clientFixedSpeed": GUEST_SPEED,
                                            "myAnim": p, "headTransform": p + "/Body/Head"}}
     agent = {"type": "NavAgent", "fields": {"speed": GUEST_SPEED, "acceleration": 12, "radius": 0.3, "height": 1.8,

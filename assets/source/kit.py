@@ -150,9 +150,9 @@ def _round_normals(obj, normal_of):
     me.normals_split_custom_set_from_vertices(normals)
 
 
-def sphere(name, centre, size, mat, segments=12, rings=6, rotation=(0, 0, 0)):
+def sphere(name, centre, size, mat, detail=2, rotation=(0, 0, 0)):
     # An icosphere: UV spheres' pole fans smooth to different last bits run to run.
-    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=2, radius=0.5)
+    bpy.ops.mesh.primitive_ico_sphere_add(subdivisions=detail, radius=0.5)
     obj = bpy.context.active_object
     obj.name = name
     _apply_scale(obj, size)
@@ -163,12 +163,12 @@ def sphere(name, centre, size, mat, segments=12, rings=6, rotation=(0, 0, 0)):
     return obj
 
 
-def capsule(name, centre, size, mat, segments=14, rotation=(0, 0, 0)):
+def capsule(name, centre, size, mat, detail=3, rotation=(0, 0, 0)):
     """A pill whose full extents are `size`; its long axis is game Y."""
     w, h, d = size
     bm = bmesh.new()
     # A stretched icosphere: UV spheres' pole fans smooth to different last bits run to run.
-    bmesh.ops.create_icosphere(bm, subdivisions=3, radius=0.5)
+    bmesh.ops.create_icosphere(bm, subdivisions=detail, radius=0.5)
     half = max(h / max(w, 1e-6) - 1.0, 0.0) * 0.5  # in a unit-wide pill
     for v in bm.verts:
         v.co.z += half if v.co.z > 1e-6 else (-half if v.co.z < -1e-6 else 0.0)
@@ -247,6 +247,8 @@ def export(animations=False):
         export_extras=False,
         export_animations=animations,
         export_skins=animations,
+        export_def_bones=True,
+        export_nla_strips=True,
         export_morph=False,
     )
     print("wrote", path)

@@ -12,7 +12,7 @@ parts = [
     kit.cylinder("Cap", (0, 2.25, 0), 1.4, 0.14, white, bevel=0.05, vertices=20),
     kit.cylinder("Tank", (0.8, 0.6, 0), 0.34, 1.0, o2, bevel=0.08, vertices=16),
     kit.cylinder("TankBand", (0.8, 0.75, 0), 0.36, 0.06, kit.material("silver"), bevel=0.01, vertices=16),
-    kit.sphere("Valve", (0.8, 1.14, 0), (0.18, 0.12, 0.18), kit.material("silver"), segments=12, rings=6),
+    kit.sphere("Valve", (0.8, 1.14, 0), (0.18, 0.12, 0.18), kit.material("silver")),
     kit.box("Pipe", (0.66, 1.5, 0), (0.2, 0.06, 0.06), kit.material("silver"), bevel=0.01),
 ]
 kit.join("O2Pod", parts)

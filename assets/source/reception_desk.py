@@ -15,7 +15,7 @@ parts = [
     kit.box("Screen", (-0.6, 1.34, -0.26), (0.62, 0.42, 0.06), kit.material("navy"), bevel=0.02),
     kit.box("Glow", (-0.6, 1.34, -0.225), (0.52, 0.32, 0.01), kit.material("glow", glow=True), bevel=0.004),
     kit.cylinder("BellBase", (0.7, 1.09, 0.15), 0.18, 0.02, kit.material("dark"), bevel=0.005, vertices=16),
-    kit.sphere("Bell", (0.7, 1.12, 0.15), (0.15, 0.11, 0.15), kit.material("yellow"), segments=12, rings=6),
+    kit.sphere("Bell", (0.7, 1.12, 0.15), (0.15, 0.11, 0.15), kit.material("yellow")),
 ]
 kit.join("ReceptionDesk", parts)
 kit.export()

@@ -4,6 +4,7 @@
 #include "WorldFixture.h"
 #include "app/SceneRenderer.h"
 #include "platform/Animator.h"
+#include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
@@ -230,10 +231,12 @@ TEST_F(SceneRendererTest, TheFirstLevelShowsThePlayerOnTheFloorInAFewDrawCalls) 
   RunFor(1);
   const gl::Image image = Draw();
   ASSERT_TRUE(scene->hasCamera());
-  Object* torso = Find("Player/Body/Torso");
-  ASSERT_NE(torso, nullptr);
-  const glm::vec3 want = glm::vec3(torso->GetComponent<Shape>()->color) * 255.0f;
-  const glm::vec3 seen = MeanAround(image, At(torso->transform().position()));
+  // The player's rigged model: its orange suit shows at chest height.
+  Object* body = Find("Player/Body/Model");
+  ASSERT_NE(body, nullptr);
+  ASSERT_NE(body->GetComponent<Model>(), nullptr);
+  const glm::vec3 want(0xf0, 0x8a, 0x24);
+  const glm::vec3 seen = MeanAround(image, At(body->transform().position() + glm::vec3(0, 1.1f, 0)));
   // Lit, so not the exact colour: the same hue, well away from the dark sky.
   EXPECT_LT(glm::distance(glm::normalize(seen), glm::normalize(want)), 0.15f);
   EXPECT_GT(seen.x + seen.y + seen.z, 150.0f);
