@@ -13,11 +13,15 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "support/CountingAllocator.h"
 #include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "platform/NavCrowd.h"
 #include "platform/NavMesh.h"
 #include "platform/Navigation.h"
+
+// Every allocation of this benchmark binary is counted, so the steady steps can show they make none.
+ORBIT_COUNTING_ALLOCATOR
 
 namespace orbit {
 namespace {
@@ -137,12 +141,15 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   w.input().SetAxis("Vertical", 0);
   using Clock = std::chrono::steady_clock;
   double game = 0, crowd = 0;
+  long allocations = 0;
   // Under `valgrind --tool=callgrind --collect-atstart=no` only the steady steps are profiled, not the setup.
   CALLGRIND_TOGGLE_COLLECT;
   for (auto _ : state) {
+    const test::AllocationScope scope;
     const auto t0 = Clock::now();
     level.session->Frame(level.options.frameTime);
     const auto t1 = Clock::now();
+    allocations += scope.Count();
     state.PauseTiming();
     bare.Follow();
     state.ResumeTiming();
@@ -158,13 +165,16 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   state.counters["gameStepUs"] = benchmark::Counter(game * 1e6 / double(state.iterations()));
   state.counters["bareCrowdUs"] = benchmark::Counter(crowd * 1e6 / double(state.iterations()));
   state.counters["ratio"] = crowd > 0 ? game / crowd : 0;
+  state.counters["allocationsPerStep"] = double(allocations) / double(state.iterations());
   state.counters["agents"] = bare.agents();
   state.counters["guests"] = level.guests;
   state.counters["placesBuilt"] = level.built;
   state.counters["places"] = level.places;
-  std::printf("Level 1 step: %.1f us, bare crowd update %.1f us, ratio %.2f; %d agents, %d guests, %d/%d places\n",
-              game * 1e6 / double(state.iterations()), crowd * 1e6 / double(state.iterations()),
-              crowd > 0 ? game / crowd : 0.0, bare.agents(), level.guests, level.built, level.places);
+  std::printf(
+      "Level 1 step: %.1f us, bare crowd update %.1f us, ratio %.2f; %d agents, %d guests, %d/%d places; "
+      "%ld allocations in %ld steps\n",
+      game * 1e6 / double(state.iterations()), crowd * 1e6 / double(state.iterations()), crowd > 0 ? game / crowd : 0.0,
+      bare.agents(), level.guests, level.built, level.places, allocations, long(state.iterations()));
 }
 BENCHMARK(BM_Level1StepAgainstBareCrowd)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
