@@ -233,7 +233,9 @@ TEST_F(DialogsTest, DeleteAllAsksFirstThenReturnsToAFreshLevelOne) {
   EXPECT_EQ(Control().unlockedObjects, 0);
   EXPECT_EQ(Control().savedLevel, 0);
   for (const SavedPlace& p : *Control().places) EXPECT_EQ(p.activated, 0);
-  const std::map<std::string, int> fresh{{"music", 1}, {"sound", 1}};
+  // The fresh level shows its first tutorial point and reports its first step again.
+  const std::map<std::string, int> fresh{
+      {"fire_step_1", 1}, {"music", 1}, {"sound", 1}, {"stepNum_1", 1}, {"tutNum_1", 1}};
   EXPECT_EQ(StoredPrefs(), fresh);
   EXPECT_TRUE(Music().enabled());
 }

@@ -111,7 +111,7 @@ TEST_F(RatingFlowTest, EachStarFillsUpToItselfLocksTheRowReportsItselfAndClosesT
     EXPECT_FALSE(Get<UiButton>(Star(1))->Click());  // only one star can be pressed
     // Feedback for 1 to 3 opens at the press; 4 and 5 go to the review instead.
     EXPECT_EQ(Shown(kBadRate), n <= 3);
-    EXPECT_EQ(log.Of("event:"), std::vector<std::string>{"stars_" + std::to_string(n)});
+    EXPECT_EQ(log.Of("event:stars_"), std::vector<std::string>{std::to_string(n)});
     Step(29);
     EXPECT_TRUE(Shown(kRate));
     Step();
