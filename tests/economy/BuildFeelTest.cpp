@@ -13,6 +13,7 @@
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "economy/ObjectsToCreate.h"
+#include "guests/Payment.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Navigation.h"
@@ -109,6 +110,20 @@ TEST_F(BuildFeelTest, WhilePayingTheCoinCountFlashesAndThePriceTagSwellsThenBoth
   EXPECT_EQ(coins.transform().localScale(), coinsSize);  // laid-out HUD text keeps its size
   RunFor(1);
   EXPECT_TRUE(same(coins.color, coinsRest));
+}
+
+TEST_F(BuildFeelTest, APileSaysHowManyCoinsLieInItUntilTheyAreCollected) {
+  WriteSave(0, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":40}])");
+  Boot();
+  const std::string pile = "Hotel/ReceptionDesk1/Pile";
+  ASSERT_TRUE(RunUntil([&] { return Get<Payment>(pile)->itemAmount == 40; }, 2));
+  Step(1);
+  EXPECT_TRUE(Find(pile + "/Label")->activeSelf());
+  EXPECT_EQ(Get<UiText>(pile + "/Label/Amount")->text, "40");
+  ThePlayer().MyTransform().SetPosition(Find(pile)->transform().position());
+  ASSERT_TRUE(RunUntil([&] { return GlobalControl::instance->coins == 40; }, 3));
+  Step(1);
+  EXPECT_FALSE(Find(pile + "/Label")->activeSelf());
 }
 
 // Whether p stands inside anything solid that root draws at a walker's height.
