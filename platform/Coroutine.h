@@ -82,7 +82,9 @@ struct NextFrame {
 
 // Waits until the condition holds: checked at once, then once a frame where sequences resume (in the order they
 // were started), so an outside answer delivered at the start of a frame resumes its waiter in that frame.
-// The condition should only read state; a waiter whose host stops is never asked again.
+// The condition should only read state; a waiter whose host stops is never asked again. When the condition
+// captures anything with a destructor, name the awaiter (WaitUntil w(...); co_await w;): g++ 12 destroys a
+// temporary awaiter of a co_await expression twice.
 struct WaitUntil {
   std::function<bool()> condition;
   explicit WaitUntil(std::function<bool()> c) : condition(std::move(c)) {}

@@ -24,6 +24,8 @@ ORBIT_REGISTER(PlayGamesController);
 
 namespace {
 // An answer that may arrive after its waiter has gone (a stopped sequence): the waiter and the answer share it.
+// The awaiters below are named: g++ 12 destroys a temporary awaiter of a co_await twice, which here would drop
+// the shared answer early.
 struct Answer {
   bool done = false;
   int error = 0;
@@ -48,7 +50,8 @@ Coroutine PlayGamesController::InitReview(bool force) {
     answer->error = error;
     answer->info = info;
   });
-  co_await WaitUntil([answer] { return answer->done; });
+  WaitUntil answered([answer] { return answer->done; });
+  co_await answered;
   if (answer->error == reviewOk && answer->info) {
     _playReviewInfo = answer->info;
   } else if (force) {
@@ -59,7 +62,8 @@ Coroutine PlayGamesController::InitReview(bool force) {
 Coroutine PlayGamesController::LaunchReview() {
   if (!_playReviewInfo) {
     if (_pendingPreparation) StopCoroutine(_pendingPreparation);
-    co_await StartCoroutine(InitReview(true));
+    const Sequence preparation = StartCoroutine(InitReview(true));
+    co_await preparation;
   }
   if (!_reviewManager) _reviewManager = world().Service<ReviewService>().CreateClient();
   auto answer = std::make_shared<Answer>();
@@ -67,7 +71,8 @@ Coroutine PlayGamesController::LaunchReview() {
     answer->done = true;
     answer->error = error;
   });
-  co_await WaitUntil([answer] { return answer->done; });
+  WaitUntil launched([answer] { return answer->done; });
+  co_await launched;
   _playReviewInfo.reset();
   if (answer->error != reviewOk) DirectlyOpen();
 }
