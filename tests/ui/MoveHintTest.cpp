@@ -1,0 +1,54 @@
+// The drag-to-move hint: shown on a first launch until the player's first move, never after, nor in creative mode.
+#include <gtest/gtest.h>
+
+#include "player/PlayerScene.h"
+#include "support/ScratchDir.h"
+#include "ui/MoveHint.h"
+
+namespace orbit::test {
+namespace {
+
+class MoveHintTest : public PlayerWorld {
+protected:
+  void Boot(bool creative = false) {
+    WorldOptions o;
+    o.dataDir = dir.path();
+    Reset(o);
+    Load(Scene({Rig(), PlayerObject(), LevelManagerObject(creative),
+                R"({"name":"Hint","behaviours":[{"type":"MoveHint","fields":{"hint":"Hint/Group"}}],
+                    "children":[{"name":"Group","active":false}]})"}));
+    Physics(1);
+  }
+  bool HintShown() { return Find("Hint/Group")->activeSelf(); }
+  ScratchDir dir;
+};
+
+TEST_F(MoveHintTest, ShownUntilTheFirstMoveAndNeverAgainAfterARestart) {
+  Boot();
+  EXPECT_TRUE(HintShown());
+  Physics(100);
+  EXPECT_TRUE(HintShown()) << "standing still keeps it";
+  Stick(0, 1);
+  Physics(10);
+  EXPECT_FALSE(HintShown());
+  EXPECT_EQ(Preferences(dir / "preferences.json").GetInt(MoveHint::kKey), 1) << "saved at once";
+  Stick(0, 0);
+  Physics(50);
+  EXPECT_FALSE(HintShown());
+
+  Boot();
+  EXPECT_FALSE(HintShown());
+}
+
+TEST_F(MoveHintTest, AnAppClosedBeforeTheFirstMoveShowsItAgainAndCreativeModeNever) {
+  Boot();
+  Physics(20);
+  Boot();
+  EXPECT_TRUE(HintShown());
+  std::filesystem::remove(dir / "preferences.json");
+  Boot(true);
+  EXPECT_FALSE(HintShown());
+}
+
+}  // namespace
+}  // namespace orbit::test

@@ -1,0 +1,44 @@
+// The drag-to-move hint: shown at the level's start until the player's first move, then never again.
+#include "ui/MoveHint.h"
+
+#include "core/LevelManager.h"
+#include "platform/Types.h"
+#include "platform/World.h"
+#include "player/Player.h"
+
+namespace orbit {
+
+void MoveHint::Describe(TypeBuilder<MoveHint>& t) {
+  t.Field("hint", &MoveHint::hint)
+      .Field("moveSpeed", &MoveHint::moveSpeed)
+      .Field("player", &MoveHint::player)
+      .Field("levelManager", &MoveHint::levelManager)
+      .Field("showing", &MoveHint::showing);
+}
+ORBIT_REGISTER(MoveHint);
+
+void MoveHint::Show(bool on) {
+  showing = on;
+  if (Object* h = hint.Get()) h->SetActive(on);
+}
+
+void MoveHint::Start() {
+  levelManager = LevelManager::instance;
+  player = world().FindObjectOfType<Player>();
+  LevelManager* lm = levelManager.Get();
+  // Creative mode shows no guidance; a player who has moved once knows how.
+  Show(!(lm && lm->isCreative) && !world().preferences().HasKey(kKey));
+}
+
+// Physics steps, where the player's speed is measured.
+void MoveHint::FixedUpdate() {
+  if (!showing) return;
+  Player* p = player.Get();
+  if (!p || p->playerCurrentSpeed <= moveSpeed) return;
+  Show(false);
+  Preferences& prefs = world().preferences();
+  prefs.SetInt(kKey, 1);
+  prefs.Save();
+}
+
+}  // namespace orbit

@@ -1,0 +1,30 @@
+// The first-launch hint that dragging walks the character: shown until the player first moves, once per installation.
+#pragma once
+#include "platform/Behaviour.h"
+#include "platform/Ref.h"
+#include "platform/TypeDecl.h"
+
+namespace orbit {
+
+class LevelManager;
+class Player;
+
+class MoveHint : public Behaviour {
+  ORBIT_TYPE(MoveHint)
+
+  Ref<Object> hint;        ///< The HUD group that carries the hint.
+  float moveSpeed = 0.1f;  ///< The player counts as moving above this speed (the interaction spots' limit).
+  // Stored with value 1 once the player has moved; delete-all re-arms it.
+  static constexpr const char* kKey = "moveHint";
+
+  void Start() override;
+  void FixedUpdate() override;
+
+private:
+  Ref<Player> player;
+  Ref<LevelManager> levelManager;
+  bool showing = false;
+  void Show(bool on);
+};
+
+}  // namespace orbit
