@@ -77,7 +77,9 @@ static void CheckKeys(const Json& def, std::initializer_list<const char*> allowe
 //    "position": [1, 0, 2],              "rotation", "scale"
 //    "set": {"Queue/Point3/position": [0, 0, 1],    any value of the copy, by path: the objects below the
 //            "Pile/Payment.maxItemAmount": 400,     instance root by name, then a property: one of the keys
-//            "Animator.states": ["door"]}}          above, or "Type.field" of that object's Type behaviour
+//            "Animator.states": ["door"]},          above, or "Type.field" of that object's Type behaviour
+//    "behaviours": [{"type": "Client"}]}  added to the copy's root ahead of the template's own, so a character
+//                                        can wear a look written once
 //
 // References inside an instance (its template's and its "set" values) resolve below the instance root, as in
 // a copy made at run time; a path that starts with '/' resolves from the scene roots. A "set" path that goes
@@ -148,9 +150,17 @@ Json World::ExpandInstance(const Json& def, LoadContext& ctx, int depth) {
   ctx.objectPath = parentPath.empty() ? own : parentPath + "/" + own;
 
   for (auto& [k, v] : def.items())
-    if (k != "instance" && k != "set" && !IsObjectKey(k)) ctx.Fail("unknown key \"" + k + "\" in an instance");
+    if (k != "instance" && k != "set" && k != "behaviours" && !IsObjectKey(k))
+      ctx.Fail("unknown key \"" + k + "\" in an instance");
   for (const char* k : kObjectKeys)
     if (auto it = def.find(k); it != def.end()) out[k] = *it;
+  if (auto it = def.find("behaviours"); it != def.end()) {
+    if (!it->is_array()) ctx.Fail("\"behaviours\" must be an array");
+    Json all = *it;
+    if (auto own = out.find("behaviours"); own != out.end() && own->is_array())
+      for (const Json& b : *own) all.push_back(b);
+    out["behaviours"] = std::move(all);
+  }
 
   if (auto it = def.find("set"); it != def.end()) {
     if (!it->is_object()) ctx.Fail("\"set\" must be an object of paths and values");

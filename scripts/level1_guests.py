@@ -4,6 +4,7 @@ spaceship points and spawner, and the guest pool. Run it after changing the layo
 import json
 import os
 import pathlib
+import re
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 OUT = ROOT / "assets/scenes/Level_1/guests.json"
@@ -87,27 +88,17 @@ def trigger_sphere(radius, y=0.9):
     return {"type": "Collider", "fields": {"shape": "sphere", "isTrigger": True, "center": [0, y, 0], "radius": radius}}
 
 
-def retarget(node, base):
-    """A copy of a look whose pose targets and references are paths below base."""
-    node = json.loads(json.dumps(node))
-
-    def fix(n):
-        for b in n.get("behaviours", []):
-            if b["type"] == "Animator":
-                for p in b["fields"].get("poses", []):
-                    if "target" in p and p["target"]:
-                        p["target"] = base + "/" + p["target"]
-        for c in n.get("children", []):
-            fix(c)
-    fix(node)
-    return node
+def look(template, name, **keys):
+    """A scene instance of one of station.json's Look_* templates: written once there, placed here."""
+    assert template in LOOKS, template
+    o = {"instance": template, "name": name}
+    o.update(keys)
+    return o
 
 
 def job(path, station, work, price, pile, bar_height=2.1, projectile=None, sign=None, done=None):
     """A job object: its trigger where the worker stands, a fill bar above, a floor marker."""
-    bar = retarget(LOOKS["Look_JobBar"], path + "/Bar")
-    bar = {"name": "Bar", "active": False, "position": [0, bar_height, 0], "behaviours": bar["behaviours"],
-           "children": bar["children"]}
+    bar = look("Look_JobBar", "Bar", active=False, position=[0, bar_height, 0])
     place = obj("Place", [0, 0.015, 0], [shape("box", [1.3, 0.02, 1.3], "#59d8ff55", emissive=True)], active=False)
     fields = {"fillImage": path + "/Bar/Fill", "totalTime": work, "myTransform": path, "myAnim": None,
               "myCollider": path, "canvas": path + "/Bar", "place": path + "/Place", "myUseObject": station,
@@ -182,20 +173,19 @@ def room(n, x, z):
 def o2bay():
     base = "Guests/O2Bay"
     pods = []
-    for i, (x, z, look, core) in enumerate([(16.5, 10.5, "Hotel/O2Bay/Look", "Hotel/O2Bay/Look/Core"),
+    for i, (x, z, look_path, core) in enumerate([(16.5, 10.5, "Hotel/O2Bay/Look", "Hotel/O2Bay/Look/Core"),
                                             (18.6, 10.5, None, None)]):
         p = base + "/O2Pod%d" % (i + 1)
         children = [obj("Seat", [0, 0, 0])]
-        if look is None:
-            l = retarget(LOOKS["Look_O2Pod"], p + "/Look")
-            children.append({"name": "Look", "behaviours": l["behaviours"], "children": l["children"]})
-            look, core = p + "/Look", p + "/Look/Core"
+        if look_path is None:
+            children.append(look("Look_O2Pod", "Look"))
+            look_path, core = p + "/Look", p + "/Look/Core"
         jb, jc = job(p + "/Job", p, O2_WORK, O2_TIPS, "Hotel/O2Bay/Pile", projectile="@O2PackFlying", done=JOB_DONE)
         children.append(obj("Job", [0, 0, -1.45], jb, jc))
         children.append(obj("Fx", [0, 1.2, 0], [O2_FX]))
         pods.append(obj("O2Pod%d" % (i + 1), [x, 0, z], [
             {"type": "UseObject", "fields": {"useType": "o2pod", "startTime": O2_USE, "myJob": p + "/Job",
-                                             "myAnim": look, "myPS": p + "/Fx", "clientTargetPositionPoint": p + "/Seat",
+                                             "myAnim": look_path, "myPS": p + "/Fx", "clientTargetPositionPoint": p + "/Seat",
                                              "capsule": core}},
             trigger_sphere(1.45)] + obstacle([1.2, 2.3, 1.2], cylinder=True), children))
     pts = [[13.5, 0, 12.0 - 0.85 * i] for i in range(O2_POINTS)]
@@ -257,20 +247,17 @@ COLORS = ["#7ed957", "#ff8c42", "#59d8ff", "#c77dff", "#ffd166", "#ff5d8f", "#4c
 
 
 def guest(i):
-    name = "Guest_%02d" % i
-    p = "Guests/Pool/" + name
-    look = retarget(LOOKS["Look_Guest"], p)
-    for c in look["children"][0]["children"]:
-        if c["name"] == "Model":  # the suit takes the colour; four kinds of traveller
-            c["behaviours"][0]["fields"]["color"] = COLORS[i % len(COLORS)]
-            c["behaviours"][0]["fields"]["model"] = SPECIES[i % len(SPECIES)]
-    client = {"type": "Client", "fields": {"myTransform": p, "agent": p, "clientFixedSpeed": GUEST_SPEED,
-                                           "myAnim": p, "headTransform": p + "/Body/Head"}}
+    # References inside an instance resolve below it: "." is the guest itself.
+    client = {"type": "Client", "fields": {"myTransform": ".", "agent": ".", "clientFixedSpeed": GUEST_SPEED,
+                                           "myAnim": ".", "headTransform": "Body/Head"}}
     agent = {"type": "NavAgent", "fields": {"speed": GUEST_SPEED, "acceleration": 12, "radius": 0.3, "height": 1.8,
                                             "avoidancePriority": 50}}
     body = {"type": "Collider", "fields": {"shape": "capsule", "center": [0, 0.9, 0], "radius": 0.3, "height": 1.8}}
-    return obj(name, [-18.5, 0, 0], [client, agent, body] + look["behaviours"], look["children"], active=False,
-               rotation=[0, 90, 0], tag="Client")
+    return look("Look_Guest", "Guest_%02d" % i, tag="Client", active=False, position=[-18.5, 0, 0],
+                rotation=[0, 90, 0], behaviours=[client, agent, body],
+                # the suit takes the colour; four kinds of traveller
+                set={"Body/Model/Model.color": COLORS[i % len(COLORS)],
+                     "Body/Model/Model.model": SPECIES[i % len(SPECIES)]})
 
 
 def main():
@@ -281,7 +268,9 @@ def main():
         "objects": [obj("Guests", children=[desk(1, 0.0), desk(2, -6.0), desk(3, 6.0), room(1, 5.5, -4.5),
                                             room(2, 8.5, -4.5), o2bay(), dock(),
                                             obj("Pool", children=[guest(i) for i in range(POOL)])])]}
-    text = json.dumps(doc, indent=1)
+    # Arrays of numbers (positions, sizes, colours) stay on one line.
+    text = re.sub(r"\[\s*(-?[\d.e-]+(?:,\s*-?[\d.e-]+)*)\s*\]",
+                  lambda m: "[" + ", ".join(v.strip() for v in m.group(1).split(",")) + "]", json.dumps(doc, indent=1))
     OUT.write_text(text + "\n")
     print("wrote", os.path.relpath(OUT, ROOT), len(text), "bytes")
 

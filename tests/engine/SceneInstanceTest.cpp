@@ -171,6 +171,23 @@ TEST_F(SceneInstanceTest, ATemplateNameDefinedTwiceIsAnErrorNamingFileAndName) {
   EXPECT_EQ(world().FindTemplate("Desk")->definition["children"].size(), 1u);
 }
 
+// A character wears a look written once: its own behaviours come first on the copy's root, their references
+// resolve inside the copy, and "set" reaches them like the template's own.
+TEST_F(SceneInstanceTest, AnInstanceAddsItsOwnBehavioursAheadOfTheTemplates) {
+  Load(Scene(R"([{"instance": "Desk", "name": "Clerk", "behaviours": [{"type": "Spawner"},
+                   {"type": "Part", "fields": {"label": "clerk", "link": "Pile"}}], "set": {"Spawner.prefab": "@Desk"}}])"));
+  Object& clerk = *Find("Clerk");
+  ASSERT_EQ(clerk.behaviours().size(), 3u);
+  EXPECT_NE(dynamic_cast<Spawner*>(clerk.behaviours()[0].get()), nullptr);
+  auto* own = dynamic_cast<Part*>(clerk.behaviours()[1].get());
+  auto* look = dynamic_cast<Part*>(clerk.behaviours()[2].get());
+  ASSERT_TRUE(own && look);
+  EXPECT_EQ(own->label, "clerk");
+  EXPECT_EQ(own->link.Get(), &Find("Clerk/Pile")->transform());
+  EXPECT_EQ(look->label, "desk");
+  EXPECT_TRUE(Get<Spawner>("Clerk")->prefab);
+}
+
 struct BadInstance {
   const char* name;
   std::string objects;
@@ -200,8 +217,10 @@ INSTANTIATE_TEST_SUITE_P(
         BadInstance{"prefabNotJson", R"([{"instance": "prefabs/Broken"}])", {"prefab file", "\"prefabs/Broken\"", "not valid JSON"}},
         BadInstance{"prefabOutsideScenes", R"([{"instance": "../secrets"}])", {"bad prefab name \"../secrets\""}},
         BadInstance{"instanceNotAName", R"([{"instance": 3, "name": "N"}])", {"object \"N\"", "must name a template"}},
-        BadInstance{"unknownKey", R"([{"instance": "Desk", "name": "D", "behaviours": []}])",
-                    {"object \"D\"", "unknown key \"behaviours\"", "instance of \"Desk\""}},
+        BadInstance{"unknownKey", R"([{"instance": "Desk", "name": "D", "children": []}])",
+                    {"object \"D\"", "unknown key \"children\"", "instance of \"Desk\""}},
+        BadInstance{"behavioursNotAList", R"([{"instance": "Desk", "name": "D", "behaviours": {}}])",
+                    {"object \"D\"", "\"behaviours\" must be an array"}},
         BadInstance{"setNotAnObject", R"([{"instance": "Desk", "set": []}])", {"object \"Desk\"", "\"set\" must be an object"}},
         BadInstance{"missingObject", R"([{"name": "H", "children": [{"instance": "Desk", "name": "D", "set": {"Pile/Pack_9/active": true}}]}])",
                     {"object \"H/D\"", "field \"Pile/Pack_9/active\"", "no object \"Pile/Pack_9\"", "instance of \"Desk\""}},
