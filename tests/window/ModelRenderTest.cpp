@@ -140,6 +140,12 @@ TEST_F(ModelRenderTest, ModelsAreFittedWhereTheyStandAndBrokenOnesShowAsLoggedPl
   EXPECT_TRUE(logged("truncated"));
   EXPECT_TRUE(logged(dir / "nowhere.glb"));
   EXPECT_TRUE(logged("not a plain model name"));
+
+  // A new adapter on the same renderer finds the meshes the first one registered.
+  scene = std::make_unique<SceneRenderer>(context->renderer, context->ui);
+  scene->SetModelDirectory(dir.path());
+  image = Draw();
+  EXPECT_TRUE(Greenish(Colour(image, {-4, 1.4f, 0})));
 }
 
 TEST_F(ModelRenderTest, CharactersWalkOnTheGpuFromTheirAnimatorAndShareOneDrawCall) {

@@ -38,8 +38,13 @@ ModelLibrary::Entry& ModelLibrary::Get(const std::string& name) {
             entry->boundsMin = baked.boundsMin;
             entry->boundsMax = baked.boundsMax;
             entry->skinned = baked.skinned;
-            if (!baked.opaque.indices.empty()) entry->opaque = renderer_.RegisterMesh("model:" + name, std::move(baked.opaque));
-            if (!baked.glass.indices.empty()) entry->glass = renderer_.RegisterMesh("model:" + name + ":glass", std::move(baked.glass));
+            // Another library on the same renderer may have registered it already (a new scene adapter, a test).
+            auto add = [&](const std::string& mesh, MeshData&& data) {
+                const MeshId known = renderer_.FindMesh(mesh);
+                return known != kNoMesh ? known : renderer_.RegisterMesh(mesh, std::move(data));
+            };
+            if (!baked.opaque.indices.empty()) entry->opaque = add("model:" + name, std::move(baked.opaque));
+            if (!baked.glass.indices.empty()) entry->glass = add("model:" + name + ":glass", std::move(baked.glass));
             if (entry->skinned) {
                 for (int c = 0; c < kCharacterClips; ++c) entry->clips[size_t(c)] = data->FindClip(kCharacterClipNames[c]);
                 entry->joints = data->skins[0].joints.size();

@@ -39,7 +39,8 @@ public:
 
     // Where the .glb files live; names resolve to <dir>/<name>.glb.
     void SetDirectory(std::string dir) { dir_ = std::move(dir); }
-    // Loads the model on first use. A missing or broken one is logged once, naming the file and the fault, and
+    // Loads the model on first use. Its meshes are named "model:<name>" in the renderer, so libraries that share a
+    // renderer (a new scene adapter on the same window) share them too. A missing or broken one is logged once, naming the file and the fault, and
     // its entry says so; a name that is not plain letters, digits, '_' or '-' is refused without touching a file.
     Entry& Get(const std::string& name);
     // Joint matrices of a blend of clips (weights summing to about 1; each clip at its own time, looping) appended
