@@ -70,7 +70,7 @@ void BuildInstances(const std::vector<Actor>& actors, float time, std::vector<In
     }
 }
 
-void RenderFrame(benchmark::State& state, bool boxesOnly, bool waitForRaster) {
+void RenderFrame(benchmark::State& state, bool boxesOnly, bool waitForRaster, bool smoothed = false) {
     auto targetHolder = orbit::bench::OpenFrameTarget(state);
     if (!targetHolder) return;
     FrameTarget& target = *targetHolder;
@@ -81,6 +81,7 @@ void RenderFrame(benchmark::State& state, bool boxesOnly, bool waitForRaster) {
     std::vector<Instance> instances;
     instances.reserve(actors.size());
     float time = 0.0f;
+    context.renderer.postAntialias = smoothed;
     // The first frames compile llvmpipe's shader variants; keep that out of the figures.
     for (int i = 0; i < 3; ++i) {
         BuildInstances(actors, time, instances);
@@ -100,6 +101,7 @@ void RenderFrame(benchmark::State& state, bool boxesOnly, bool waitForRaster) {
         }
         time += 1.0f / 60.0f;
     }
+    context.renderer.postAntialias = false;
     const Stats& stats = context.renderer.LastStats();
     state.counters["drawCalls"] = stats.drawCalls;
     state.counters["instances"] = stats.instances;
@@ -115,10 +117,13 @@ void BM_SubmitBoxes(benchmark::State& state) { RenderFrame(state, true, false); 
 void BM_SubmitHotel(benchmark::State& state) { RenderFrame(state, false, false); }
 // Wall-clock time of a whole 1280 x 720 frame on llvmpipe, rasterizing included.
 void BM_FrameHotel(benchmark::State& state) { RenderFrame(state, false, true); }
+// The same frame through the edge-smoothing pass: the offscreen picture and the filter over it.
+void BM_FrameHotelSmoothed(benchmark::State& state) { RenderFrame(state, false, true, true); }
 
 BENCHMARK(BM_SubmitBoxes)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SubmitHotel)->Arg(500)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FrameHotel)->Arg(0)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrameHotelSmoothed)->Arg(0)->Arg(500)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The adapter's share alone: matrices from positions and yaw.
 void BM_BuildInstances(benchmark::State& state) {
