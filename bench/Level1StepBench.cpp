@@ -19,6 +19,7 @@
 #include "platform/NavCrowd.h"
 #include "platform/NavMesh.h"
 #include "platform/Navigation.h"
+#include "staff/Helper.h"
 
 // Every allocation of this benchmark binary is counted, so the steady steps can show they make none.
 ORBIT_COUNTING_ALLOCATOR
@@ -38,7 +39,7 @@ struct FullLevel {
   std::string dir = MakeTempDir();
   AppOptions options;
   std::unique_ptr<Session> session;
-  int places = 0, built = 0, guests = 0, cap = 0;
+  int places = 0, built = 0, guests = 0, cap = 0, staff = 0;
 
   FullLevel() {
     std::ofstream(dir + "/PlayerData.json") << R"({"coins":1000000,"playedGamesCount":0,"openedLevels":1})";
@@ -66,6 +67,8 @@ struct FullLevel {
     guests = s.guestsInPlay;
     places = 0;
     session->world().ForEach<ObjectsToCreate>([&](ObjectsToCreate&) { ++places; });
+    staff = 0;
+    session->world().ForEach<Helper>([&](Helper& h) { staff += h.gameObject().activeInHierarchy() ? 1 : 0; });
     const LevelManager* lm = LevelManager::instance.Get();
     cap = lm ? lm->maxClientsCount : 0;
   }
@@ -170,11 +173,12 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   state.counters["guests"] = level.guests;
   state.counters["placesBuilt"] = level.built;
   state.counters["places"] = level.places;
+  state.counters["staff"] = level.staff;
   std::printf(
-      "Level 1 step: %.1f us, bare crowd update %.1f us, ratio %.2f; %d agents, %d guests, %d/%d places; "
+      "Level 1 step: %.1f us, bare crowd update %.1f us, ratio %.2f; %d agents, %d guests, %d staff, %d/%d places; "
       "%ld allocations in %ld steps\n",
       game * 1e6 / double(state.iterations()), crowd * 1e6 / double(state.iterations()), crowd > 0 ? game / crowd : 0.0,
-      bare.agents(), level.guests, level.built, level.places, allocations, long(state.iterations()));
+      bare.agents(), level.guests, level.staff, level.built, level.places, allocations, long(state.iterations()));
 }
 BENCHMARK(BM_Level1StepAgainstBareCrowd)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 

@@ -467,6 +467,7 @@ void World::BuildScene(const std::string& name) {
   } catch (...) {
     // Leave the world as it was before the bad scene.
     behaviours_.resize(firstBehaviour);
+    handlersStale_ = true;
     while (objects_.size() > firstObject) objects_.pop_back();
     throw;
   }
