@@ -1,11 +1,15 @@
-// The level's HUD laid out on a table of window shapes with the real font metrics: nothing overlaps, nothing leaves
-// the safe area, no text overflows its rectangle or gets too small to read, whatever the balance and the language.
+// The level's HUD and dialogs laid out on a table of window shapes with the real font metrics: nothing overlaps,
+// nothing leaves the safe area, no text overflows its rectangle or gets too small to read, whatever the balance, the
+// dialog and the language.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "WorldFixture.h"
 #include "core/GlobalControl.h"
@@ -183,6 +187,124 @@ TEST_F(HudLayoutTest, ThePillGrowsWithItsNumberAndKeepsItsRightEdge) {
   auto large = Layout({1280, 720});
   EXPECT_GT(large["RightSide/CoinPill"].size.x, small["RightSide/CoinPill"].size.x + 60);
   EXPECT_FLOAT_EQ(large["RightSide/CoinPill"].Max().x, small["RightSide/CoinPill"].Max().x);
+}
+
+// Lines of a text broken at spaces to a width, as the renderer breaks a text too wide for its rectangle.
+std::vector<std::string> Wrapped(const std::string& text, float size, bool bold, float width) {
+  const FontMetrics& font = FontMetrics::Default();
+  std::vector<std::string> lines;
+  std::istringstream paragraphs(text);
+  for (std::string paragraph; std::getline(paragraphs, paragraph);) {
+    std::string line;
+    std::istringstream words(paragraph);
+    for (std::string word; words >> word;) {
+      if (!line.empty() && font.Width(line + " " + word, size, bold) > width) {
+        lines.push_back(line);
+        line.clear();
+      }
+      line += (line.empty() ? "" : " ") + word;
+    }
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+class DialogLayoutTest : public HudLayoutTest {
+protected:
+  void SetUp() override {
+    HudLayoutTest::SetUp();
+    dialogs = Get<Canvas>("Dialogs");
+    ASSERT_NE(dialogs, nullptr);
+  }
+  struct Dialog {
+    const char* holder;
+    std::function<void()> open;
+  };
+  std::vector<Dialog> All() {
+    return {{"SettingsUI", [&] { hud->ShowSettingsUI(); }},
+            {"SettingsUI/Panel/LanguageWindow", [&] { hud->ShowSettingsUI(), hud->SetLanguage(); }},
+            {"DeleteUI", [&] { hud->DeleteAllData(); }},
+            {"RateUI", [&] { Find("Dialogs/RateUI")->SetActive(true); }},
+            {"RateUI/Panel/Stars", [&] { Find("Dialogs/RateUI")->SetActive(true), hud->ShowRateStars(); }},
+            {"BadRateUI", [&] { hud->OpenBadRateQuestionUI(); }},
+            // The largest reward and level the first level's pads pay and reach, with the bar's next stage.
+            {"LevelUpUI", [&] { hud->LevelUp(3, 99999); }},
+            {"SoonUI", [&] { hud->testEnd = true, hud->LevelUp_Ok(); }}};
+  }
+  void CloseAll() {
+    for (const char* d : {"SettingsUI", "SettingsUI/Panel/LanguageWindow", "DeleteUI", "RateUI", "RateUI/Panel/Stars",
+                          "BadRateUI", "LevelUpUI", "SoonUI"})
+      Find(std::string("Dialogs/") + d)->SetActive(false);
+    Find("Dialogs/RateUI/Panel/OkButton")->SetActive(true);
+  }
+  // Everything wrong with the open dialog on one window, one line each.
+  std::string DialogProblems(const Window& win, const std::string& what) {
+    const Vec2 screen(float(win.w), float(win.h));
+    world().Service<Screen>().SetSafeInsets(screen, win.insets.x, win.insets.y, win.insets.z, win.insets.w);
+    const Vec2 size = dialogs->SizeFor(screen);
+    const Rect safe = dialogs->SafeRect(size);
+    const float scale = dialogs->ScaleFor(screen);
+    std::map<std::string, Rect> rects;
+    Ui::Visit(*dialogs, size, [&](Object& o, const Rect& r) { rects[o.Path().substr(std::string("Dialogs/").size())] = r; });
+    std::ostringstream out;
+    const std::string at = std::to_string(win.w) + "x" + std::to_string(win.h) + " " + what + ": ";
+    // The open panel: the innermost shown one (the language list covers the settings panel).
+    std::string panel;
+    for (auto& [path, r] : rects)
+      if ((path.size() > 6 && path.substr(path.size() - 6) == "/Panel") || path.find("LanguageWindow") == path.size() - 14)
+        panel = path.size() > panel.size() ? path : panel;
+    if (panel.empty()) return at + "no dialog is shown\n";
+    const Rect box = rects[panel];
+    std::vector<std::pair<std::string, Rect>> drawn;
+    for (auto& [path, r] : rects) {
+      const Object* o = Find("Dialogs/" + path);
+      const auto* text = o->GetComponent<UiText>();
+      if (path.find("/Backdrop") != std::string::npos || path == panel) continue;
+      if (!o->GetComponent<UiImage>() && !(text && !text->text.empty())) continue;
+      if (path.compare(0, panel.size() + 1, panel + "/") != 0) continue;  // under the covered settings panel
+      if (!Inside(r, safe)) out << at << path << " " << Str(r) << " leaves the safe area " << Str(safe) << "\n";
+      // Close buttons sit on the panel's corner; everything else stays on the panel.
+      const bool badge = path.find("CloseButton") != std::string::npos && rects.count(panel + "/CloseButton") &&
+                         rects[panel + "/CloseButton"].size.x < 200;
+      if (!badge && !Inside(r, box)) out << at << path << " " << Str(r) << " sticks out of " << panel << " " << Str(box) << "\n";
+      if (text && !text->text.empty()) {
+        const FontMetrics& font = FontMetrics::Default();
+        const auto lines = Wrapped(text->text, text->fontSize, text->bold, r.size.x);
+        float w = 0;
+        for (const std::string& l : lines) w = std::max(w, font.Width(l, text->fontSize, text->bold));
+        const float h = float(lines.size()) * font.LineHeight(text->fontSize, text->bold);
+        if (w > r.size.x + 0.5f || h > r.size.y + 0.5f)
+          out << at << path << " \"" << text->text << "\" needs " << w << "x" << h << " in " << Str(r) << "\n";
+        if (text->fontSize * scale < 12.0f) out << at << path << " \"" << text->text << "\" is " << text->fontSize * scale << " px tall\n";
+      }
+      // Only the panel's own widgets need keep apart; a button's label lies on its button.
+      const std::string parent = path.substr(0, path.rfind('/'));
+      if (parent == panel || parent == panel + "/Stars") drawn.emplace_back(path, r);
+    }
+    for (size_t i = 0; i < drawn.size(); ++i)
+      for (size_t j = i + 1; j < drawn.size(); ++j)
+        if (Overlap(drawn[i].second, drawn[j].second))
+          out << at << drawn[i].first << " " << Str(drawn[i].second) << " overlaps " << drawn[j].first << " "
+              << Str(drawn[j].second) << "\n";
+    return out.str();
+  }
+  Canvas* dialogs = nullptr;
+};
+
+TEST_F(DialogLayoutTest, EveryDialogFitsTheSafeAreaAndItsTextsFitTheirBoxesAtAnyWindowAndLanguage) {
+  Localization& loc = world().Service<Localization>();
+  std::string problems;
+  for (int language : kLanguages) {
+    loc.SetCurrentLanguage(language);
+    for (const Dialog& d : All()) {
+      CloseAll();
+      d.open();
+      RunFor(0.5);  // the pop has settled
+      for (const Window& win : kWindows)
+        problems += DialogProblems(win, std::string(Localization::EnglishName(language)) + ", " + d.holder);
+    }
+  }
+  EXPECT_EQ(problems, "");
 }
 
 }  // namespace
