@@ -68,7 +68,11 @@ void QueuePoint::OnTriggerExit(Collider& other) {
   Client* g = other.gameObject().GetComponent<Client>();
   LevelManager* lm = LM();
   if (!g || !lm) return;
-  if (QueueNumber(queueType) == 4 && g->behaviour != Client::Behaviour::podO2Job) return;
+  const int q = QueueNumber(queueType);
+  if (q == 4 && g->behaviour != Client::Behaviour::podO2Job) return;
+  // A guest further back, still waiting in this line, can be pushed through the head's volume in a crowd: taking
+  // it off the list would leave it standing in line, forgotten, for good.
+  if (q <= 3 && int(g->behaviour) == q && LevelManager::IndexOf(*lm->QueueClients(q), g) > 0) return;
   HeadLeft(*g);
 }
 

@@ -105,6 +105,32 @@ TEST_F(QueuePointTest, AGuestLeavingTheHeadOutsideTheListStillMovesEveryoneUp) {
   EXPECT_EQ(lm().receptionQueue1Clients.size(), 2u);
 }
 
+TEST_F(QueuePointTest, AGuestFurtherBackPushedThroughTheHeadKeepsItsPlaceInLine) {
+  GuestLevel l;
+  l.deskTime = 100;
+  l.pool = 3;
+  LoadLevel(l);
+  std::vector<Client*> line = LineUp(3);
+  Client& second = *line[1];
+  second.agent->SetEnabled(false);
+  const Vec3 home = second.MyTransform().position();
+  second.MyTransform().SetPosition(Find("Q1/P0")->transform().position());
+  Physics(1);
+  second.MyTransform().SetPosition(home);
+  Physics(1);
+  Seconds(0.5);
+  ASSERT_EQ(lm().receptionQueue1Clients.size(), 3u);
+  EXPECT_EQ(lm().receptionQueue1Clients[1].Get(), &second);
+  EXPECT_EQ(second.nextReception_1_QueueSpot, 1);
+  EXPECT_EQ(line[2]->nextReception_1_QueueSpot, 2) << "nobody moved up";
+  // The head walking off still takes itself off, whatever its state.
+  line[0]->agent->SetEnabled(false);
+  line[0]->MyTransform().SetPosition({30, 0, 30});
+  Physics(1);
+  ASSERT_EQ(lm().receptionQueue1Clients.size(), 2u);
+  EXPECT_EQ(lm().receptionQueue1Clients[0].Get(), &second);
+}
+
 TEST_F(QueuePointTest, AtTheO2HeadAGuestWaitsBoredUntilAnO2PodIsRefilled) {
   GuestLevel l;
   l.o2 = true;
