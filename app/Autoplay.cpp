@@ -21,6 +21,8 @@
 #include "platform/World.h"
 #include "player/ItemGiver.h"
 #include "player/Player.h"
+#include "platform/UiButton.h"
+#include "ui/UI_Manager.h"
 
 namespace orbit {
 
@@ -247,6 +249,48 @@ Autoplay::Target Autoplay::Choose(double t) const {
   if (best.goal != Goal::none) return best;
 
   return pileTarget;
+}
+
+namespace {
+
+constexpr double kReadDialog = 1.5;  // seconds a dialog stays open before the bot answers it, as a player reads
+constexpr double kRetryClick = 1.0;  // seconds before pressing again when a press did not close it
+
+// The first button that takes presses inside an open dialog, by its path.
+std::string ButtonIn(const Object& dialog) {
+  std::string found;
+  std::vector<const Transform*> todo{&dialog.transform()};
+  while (!todo.empty() && found.empty()) {
+    const Transform* t = todo.front();
+    todo.erase(todo.begin());
+    const Object& o = t->gameObject();
+    if (!o.activeInHierarchy()) continue;
+    if (const UiButton* b = o.GetComponent<UiButton>(); b && b->isActiveAndEnabled() && b->interactable) found = o.Path();
+    for (int i = 0; i < t->childCount(); ++i) todo.push_back(t->GetChild(i));
+  }
+  return found;
+}
+
+}  // namespace
+
+std::string Autoplay::PendingClick(double t) {
+  const UI_Manager* hud = UI_Manager::instance.Get();
+  if (!hud) return {};
+  auto due = [&](const Ref<Object>& group, double& seenAt) -> std::string {
+    const Object* dialog = group.Get();
+    if (!dialog || !dialog->activeInHierarchy()) {
+      seenAt = -1;
+      return {};
+    }
+    if (seenAt < 0) seenAt = t;
+    if (t - seenAt < kReadDialog || t - clickedAt_ < kRetryClick) return {};
+    return ButtonIn(*dialog);
+  };
+  // The coming-soon dialog opens over the level-up one's place: the topmost first.
+  std::string press = due(hud->soonUIHolder, soonSeenAt_);
+  if (press.empty()) press = due(hud->levelUpUIHolder, levelUpSeenAt_);
+  if (!press.empty()) clickedAt_ = t;
+  return press;
 }
 
 bool Autoplay::StillWanted() const {

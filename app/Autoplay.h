@@ -40,6 +40,10 @@ public:
   float horizontal() const { return horizontal_; }
   float vertical() const { return vertical_; }
 
+  // The interface object a player would press now, or empty: a level-up or coming-soon dialog's button once it
+  // has been shown for a moment. The session presses it through the hit test a finger uses.
+  std::string PendingClick(double t);
+
   Goal goal() const { return goal_; }
   static const char* GoalName(Goal g);
   // What the bot is after, for logs and tests: "buyPlace Places/Place_Room1".
@@ -64,6 +68,8 @@ private:
 
   World& world_;
   float horizontal_ = 0, vertical_ = 0;
+  // Dialogs it answers: when each was first seen open, and when it last pressed anything.
+  double levelUpSeenAt_ = -1, soonSeenAt_ = -1, clickedAt_ = -1e9;
   Goal goal_ = Goal::none;
   Target current_;
 

@@ -13,7 +13,10 @@
 #include "guests/Client.h"
 #include "guests/Payment.h"
 #include "platform/Navigation.h"
+#include "platform/Physics.h"
 #include "platform/World.h"
+#include "staff/Helper.h"
+#include "ui/UI_Manager.h"
 
 namespace orbit {
 
@@ -55,9 +58,11 @@ void Observer::Sample(double t) {
   }
   Snapshot& s = now_;
   s.time = t;
+  const int64_t earnedBefore = s.earned;
 
   // The ledger: every coin change of the balance is a collection or a pay-in, step by step.
   int64_t collectedNow = 0, spentNow = 0;
+  bool paidSomewhere = false;
   s.inPiles = 0;
   for (PileRec& r : piles_) {
     Payment* p = r.pile.Get();
@@ -66,6 +71,10 @@ void Observer::Sample(double t) {
       r.seen = true;
       r.amount = p->itemAmount;
     }
+    const Collider* volume = p->myCollider.Get();
+    const bool open = volume && volume->isActiveAndEnabled();
+    if (r.open && !open) paidSomewhere = true;
+    r.open = open;
     const int d = p->itemAmount - r.amount;
     if (d > 0) {
       s.earned += d;
@@ -81,9 +90,12 @@ void Observer::Sample(double t) {
     s.inPiles += p->itemAmount;
   }
   s.placesBuilt = 0;
+  int cheapest = -1;
   for (PlaceRec& r : places_) {
     ObjectsToCreate* p = r.place.Get();
     if (!p) continue;
+    if (p->isActiveAndEnabled() && p->currentPrice > 0 && (cheapest < 0 || p->currentPrice < cheapest))
+      if (const Collider* c = p->myCollider.Get(); c && c->isActiveAndEnabled()) cheapest = p->currentPrice;
     if (DataToSave* d = p->dataToSave.Get()) s.placesBuilt += d->activated == 1;
     if (!p->isActiveAndEnabled()) {
       r.activeSince = -1;
@@ -94,15 +106,45 @@ void Observer::Sample(double t) {
       r.paid = p->alreadyPaid;
       continue;
     }
-    if (p->alreadyPaid > r.paid) spentNow += p->alreadyPaid - r.paid;
+    if (p->alreadyPaid > r.paid) {
+      spentNow += p->alreadyPaid - r.paid;
+      if (p->currentPrice <= 0 && s.firstPurchase < 0) s.firstPurchase = t;
+    }
     r.paid = p->alreadyPaid;
   }
-  s.collected += collectedNow;
-  s.spent += spentNow;
-  if (const GlobalControl* gc = GlobalControl::instance.Get()) {
+  // The level-up dialog's OK credits its reward at once; its opening is a stage reached.
+  int64_t rewardNow = 0;
+  const GlobalControl* gc = GlobalControl::instance.Get();
+  const LevelManager* lm = LevelManager::instance.Get();
+  if (const UI_Manager* hud = UI_Manager::instance.Get()) {
+    const Object* dialog = hud->levelUpUIHolder.Get();
+    const bool shown = dialog && dialog->activeInHierarchy();
+    if (shown && !levelUpShown_) {
+      ++s.stage;
+      levelUps_.push_back({t, lastUnlocked_, lastGoal_});
+    }
+    if (!shown && levelUpShown_) rewardNow = hud->levelUpMoneyAmount;
+    levelUpShown_ = shown;
+    const Object* soon = hud->soonUIHolder.Get();
+    if (soon && soon->activeInHierarchy() && comingSoonAt_ < 0) comingSoonAt_ = t;
+    s.comingSoon = comingSoonAt_ >= 0;
+  }
+  s.unlocked = gc ? gc->unlockedObjects : 0;
+  s.goal = lm ? lm->maxObjectToUnlock : 0;
+  lastUnlocked_ = s.unlocked;
+  lastGoal_ = s.goal;
+  s.rewarded += rewardNow;
+  if (gc) {
     s.coins = gc->coins;
     if (haveCoins_) {
-      const int64_t off = (s.coins - coins_) - (collectedNow - spentNow);
+      int64_t off = (s.coins - coins_) - (collectedNow - spentNow + rewardNow);
+      // A pile collected and paid into again in the same step shows no change of its own: the payment switched
+      // its volume off, and the balance rose by what was collected.
+      if (off > 0 && paidSomewhere) {
+        collectedNow += off;
+        s.earned += off;
+        off = 0;
+      }
       if (off != 0) {
         ledgerError_ += off;
         Fault(ledger, fmt::format("{:.1f}s: the balance went from {} to {}, but {} were collected and {} paid in", t,
@@ -111,6 +153,19 @@ void Observer::Sample(double t) {
     }
     coins_ = s.coins;
     haveCoins_ = true;
+  }
+  s.collected += collectedNow;
+  s.spent += spentNow;
+
+  // Waiting to afford the next place, and stalls: nothing affordable and nothing earned meanwhile.
+  const bool affordable = cheapest < 0 || s.coins + s.inPiles >= cheapest;
+  if (affordable) {
+    unaffordableSince_ = stallSince_ = -1;
+  } else {
+    if (unaffordableSince_ < 0) unaffordableSince_ = t;
+    if (unaffordableSince_ < 15 * 60) s.longestWaitToAfford = std::max(s.longestWaitToAfford, t - unaffordableSince_);
+    if (stallSince_ < 0 || s.earned > earnedBefore) stallSince_ = t;
+    s.longestStall = std::max(s.longestStall, t - stallSince_);
   }
 
   // Guests: arrival is becoming active, departure going inactive again.
@@ -148,7 +203,7 @@ void Observer::Sample(double t) {
   longestStayEver_ = std::max(longestStayEver_, s.longestStay);
 
   // Queues never hold more guests than they have points.
-  if (const LevelManager* lm = LevelManager::instance.Get()) {
+  if (lm) {
     const size_t lengths[4] = {lm->receptionQueue1Clients.size(), lm->receptionQueue2Clients.size(),
                                lm->receptionQueue3Clients.size(), lm->o2Queue1Clients.size()};
     const size_t points[4] = {lm->receptionQueuePoints_1.size(), lm->receptionQueuePoints_2.size(),
@@ -171,7 +226,10 @@ void Observer::Sample(double t) {
     NavAgent* a = r.agent.Get();
     // A guest standing by (for a ship, or for room in a queue) is waiting, not walking; its stay is bounded apart.
     const Client* owner = a ? a->gameObject().GetComponent<Client>() : nullptr;
-    const bool waiting = owner && owner->behaviour == Client::Behaviour::wait;
+    // Staff stand by with the agent's speed at 0 beside their target (a loader holding packs keeps its last job's
+    // spot until another job opens); that is waiting too.
+    const bool waiting = (owner && owner->behaviour == Client::Behaviour::wait) ||
+                         (a && a->gameObject().GetComponent<Helper>() && a->speed <= 0);
     const bool walking = a && a->isActiveAndEnabled() && a->hasPath() && !waiting;
     if (!walking) {
       r.walking = false;

@@ -32,6 +32,7 @@ public:
     int64_t earned = 0;     ///< Paid into piles by jobs.
     int64_t collected = 0;  ///< Taken from piles by the player.
     int64_t spent = 0;      ///< Paid into places.
+    int64_t rewarded = 0;   ///< Credited by confirmed level-up dialogs.
     int64_t inPiles = 0;
     int guestsInPlay = 0;
     int guestsArrived = 0;
@@ -43,6 +44,23 @@ public:
     double longestWait = 0;  ///< Longest a guest in play has stood still, seconds.
     double longestStay = 0;  ///< Longest a guest in play has been in, seconds.
     int stuck = 0;           ///< Walkers with a destination that got no closer for stuckAfter.
+    int unlocked = 0;        ///< Places counted toward the progress bar.
+    int goal = 0;            ///< The progress bar's maximum.
+    int stage = 0;           ///< Level-up dialogs opened in this run.
+    bool comingSoon = false; ///< The coming-soon dialog has been shown.
+    double firstPurchase = -1;  ///< When the first place was fully paid, or -1.
+    // Longest time, among spans begun in the first 15 minutes, that no open place could be paid for from the
+    // balance and the piles together.
+    double longestWaitToAfford = 0;
+    // Longest time that nothing could be paid for and no job paid anything: a dead end if it never ends.
+    double longestStall = 0;
+  };
+
+  // A level-up dialog opening: how full the progress bar was just before the pad raised the goal.
+  struct LevelUp {
+    double time = 0;
+    int unlocked = 0;
+    int goal = 0;
   };
 
   explicit Observer(World& world) : Observer(world, Settings{}) {}
@@ -53,6 +71,8 @@ public:
   const Snapshot& now() const { return now_; }
   // Faults seen so far, one line each, oldest first (the first few of each kind).
   const std::vector<std::string>& faults() const { return faults_; }
+  const std::vector<LevelUp>& levelUps() const { return levelUps_; }
+  double comingSoonAt() const { return comingSoonAt_; }
   // Coins that appeared or vanished outside collection and pay-in; 0 when the ledger balances.
   int64_t ledgerError() const { return ledgerError_; }
   int pilesFull() const { return pilesFull_; }
@@ -65,6 +85,7 @@ private:
     Ref<Payment> pile;
     bool seen = false;
     int amount = 0;
+    bool open = false;  ///< Its volume was on: a payment switches it off for a moment.
   };
   struct PlaceRec {
     Ref<ObjectsToCreate> place;
@@ -108,6 +129,13 @@ private:
   double longestStayEver_ = 0;
   double longestStuckEver_ = 0;
   int maxQueueOverflow_ = 0;
+  std::vector<LevelUp> levelUps_;
+  double unaffordableSince_ = -1;
+  double stallSince_ = -1;
+  double comingSoonAt_ = -1;
+  bool levelUpShown_ = false;
+  int lastGoal_ = 0;
+  int lastUnlocked_ = 0;
 };
 
 }  // namespace orbit

@@ -18,19 +18,30 @@ Report::~Report() {
   if (out_) std::fclose(out_);
 }
 
-std::string Report::Line(const Observer::Snapshot& s, bool final) {
+std::string Report::Line(const Observer::Snapshot& s, bool final, const std::vector<Observer::LevelUp>& levelUps) {
   nlohmann::ordered_json j;
   j["time"] = std::round(s.time * 1000) / 1000;
   j["coins"] = s.coins;
   j["earned"] = s.earned;
   j["collected"] = s.collected;
   j["spent"] = s.spent;
+  j["rewarded"] = s.rewarded;
   j["inPiles"] = s.inPiles;
   j["guestsInPlay"] = s.guestsInPlay;
   j["guestsArrived"] = s.guestsArrived;
   j["guestsServed"] = s.guestsServed;
   j["guestsDeparted"] = s.guestsDeparted;
   j["placesBuilt"] = s.placesBuilt;
+  j["unlocked"] = s.unlocked;
+  j["goal"] = s.goal;
+  j["stage"] = s.stage;
+  j["comingSoon"] = s.comingSoon;
+  j["firstPurchase"] = std::round(s.firstPurchase * 10) / 10;
+  j["longestWaitToAfford"] = std::round(s.longestWaitToAfford * 10) / 10;
+  j["longestStall"] = std::round(s.longestStall * 10) / 10;
+  j["levelUps"] = nlohmann::ordered_json::array();
+  for (const Observer::LevelUp& l : levelUps)
+    j["levelUps"].push_back({{"time", std::round(l.time * 10) / 10}, {"unlocked", l.unlocked}, {"goal", l.goal}});
   j["queues"] = {{"reception1", s.queueLengths[0]},
                  {"reception2", s.queueLengths[1]},
                  {"reception3", s.queueLengths[2]},
@@ -43,7 +54,7 @@ std::string Report::Line(const Observer::Snapshot& s, bool final) {
 }
 
 void Report::Write(const Observer& observer, bool final) {
-  std::string line = Line(observer.now(), final) + "\n";
+  std::string line = Line(observer.now(), final, observer.levelUps()) + "\n";
   std::fwrite(line.data(), 1, line.size(), out_);
   std::fflush(out_);  // a killed run keeps the minutes it reached
   lastWritten_ = observer.now().time;

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "app/Observer.h"
 
@@ -19,7 +20,9 @@ public:
   void Tick(const Observer& observer);
   // The last, partial minute (marked "final"), when anything happened since the last line.
   void Close(const Observer& observer);
-  static std::string Line(const Observer::Snapshot& s, bool final);
+  // levelUps: the stages reached so far, each with the bar's count and goal just before its pad raised the goal.
+  static std::string Line(const Observer::Snapshot& s, bool final,
+                          const std::vector<Observer::LevelUp>& levelUps = {});
 
 private:
   void Write(const Observer& observer, bool final);

@@ -97,6 +97,9 @@ void Session::Frame(double dt) {
         ClickAt(a.click);
       }
     }
+  // The bot answers dialogs with the same presses.
+  if (autoplay_)
+    if (std::string press = autoplay_->PendingClick(t); !press.empty()) ClickAt(press);
   Input& input = world_->input();
   input.SetButtonDown("Cancel", backPending_);
   backPending_ = false;

@@ -63,6 +63,16 @@ TEST(Soak, TheBotPlaysTheFirstLevelAndTheHotelKeepsItsRules) {
   // within it.
   EXPECT_LE(watch.longestStayEver(), Observer::Settings{}.stayBound);
   EXPECT_EQ(end.guestsArrived, end.guestsDeparted + end.guestsInPlay);
+  // Every stage reached so far was reached with the bar full; a run of 75 minutes or more builds the whole level
+  // through its three stages, confirming each level-up dialog, and reaches the coming-soon dialog.
+  for (const Observer::LevelUp& l : watch.levelUps()) EXPECT_EQ(l.unlocked, l.goal) << "at " << l.time << " s";
+  if (seconds >= 75 * 60) {
+    EXPECT_TRUE(end.comingSoon);
+    EXPECT_EQ(watch.levelUps().size(), 3u);
+    EXPECT_EQ(end.unlocked, end.goal);
+    EXPECT_EQ(end.placesBuilt, end.goal);
+    EXPECT_GT(end.rewarded, 0);
+  }
   // And the bot got somewhere: places built, guests checked in and flown home.
   EXPECT_GE(end.placesBuilt, 3);
   EXPECT_GT(end.guestsServed, 0);
