@@ -49,9 +49,10 @@ void Pulse::Kick(bool up) {
 }
 
 void Pulse::Rest() {
-  if (!held_ || !pulsing()) return;
-  held_->SetLocalScale(restScale_);
-  if (text_) text_->color = restColor_;
+  Transform* held = held_.Get();
+  if (!held || !pulsing()) return;
+  held->SetLocalScale(restScale_);
+  if (UiText* text = text_.Get()) text->color = restColor_;
 }
 
 void Pulse::Update() {
@@ -59,21 +60,21 @@ void Pulse::Update() {
   if (now != last_) Kick(now > last_);
   last_ = now;
   Transform* t = Target();
-  if (t != held_) {
+  if (t != held_.Get()) {
     Rest();
     held_ = t;
     text_ = t && tint ? t->gameObject().GetComponent<UiText>() : nullptr;
     if (t) restScale_ = t->localScale();
-    if (text_) restColor_ = text_->color;
+    if (UiText* text = text_.Get()) restColor_ = text->color;
   }
   if (!t || !pulsing()) return;
   t_ += world().DeltaTime();
   const float s = t_ < duration ? std::sin(3.14159265f * t_ / duration) : 0.0f;
   t->SetLocalScale(restScale_ * (1.0f + amount * s));
-  if (text_) {
+  if (UiText* text = text_.Get()) {
     const Color32 to = up_ ? creditColor : debitColor;
     auto mix = [s](uint8_t a, uint8_t b) { return uint8_t(std::lround(float(a) + (float(b) - float(a)) * s)); };
-    text_->color = {mix(restColor_.r, to.r), mix(restColor_.g, to.g), mix(restColor_.b, to.b), restColor_.a};
+    text->color = {mix(restColor_.r, to.r), mix(restColor_.g, to.g), mix(restColor_.b, to.b), restColor_.a};
   }
 }
 

@@ -43,8 +43,9 @@ private:
   bool up_ = true;
   Vec3 restScale_{1, 1, 1};
   Color32 restColor_;
-  Transform* held_ = nullptr;  // the transform whose rest look is held above
-  UiText* text_ = nullptr;
+  // Weak: a scene change may free the held transform before this pulse is disabled.
+  Ref<Transform> held_;  // the transform whose rest look is held above
+  Ref<UiText> text_;
 };
 
 }  // namespace orbit
