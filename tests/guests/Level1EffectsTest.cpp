@@ -70,5 +70,17 @@ TEST_F(Level1EffectsTest, ARoomBuiltInPlayBurstsAndAPodGlowsAndSparklesWhenClean
   EXPECT_TRUE(Copies("Fx_JobDone").empty());
 }
 
+// Staff hired in play arrive in a burst of their own, which goes with them and removes itself.
+TEST_F(Level1EffectsTest, StaffHiredInPlayArriveInABurst) {
+  Object& cleaner = *Find("Hotel/Cleaner1");
+  cleaner.SetActive(true);
+  Step(1);
+  std::vector<Object*> bursts = Copies("Fx_StaffCreate");
+  ASSERT_EQ(bursts.size(), 1u);
+  EXPECT_EQ(bursts[0]->transform().parent(), &cleaner.transform());
+  RunFor(2.0);
+  EXPECT_TRUE(Copies("Fx_StaffCreate").empty());
+}
+
 }  // namespace
 }  // namespace orbit::test
