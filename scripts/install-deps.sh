@@ -6,7 +6,7 @@ packages=(
   libsdl2-dev libepoxy-dev libglm-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libstb-dev libtinygltf-dev fonts-dejavu-core fonts-nanum libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libfuzzer-14-dev python3
+  clang-14 libfuzzer-14-dev python3 python3-matplotlib
   xvfb xauth libgl1-mesa-dri libegl1 libgl1
 )
 missing=()
