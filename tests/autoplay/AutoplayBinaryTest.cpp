@@ -50,9 +50,15 @@ TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
   EXPECT_EQ(a[2]["time"], 150.0);
   EXPECT_EQ(a[2]["final"], true);
   for (const char* key : {"coins", "earned", "collected", "spent", "guestsInPlay", "guestsServed", "guestsDeparted",
-                          "placesBuilt", "queues", "longestWait", "stuck"})
+                          "placesBuilt", "queues", "longestWait", "stuck", "rewarded", "unlocked", "goal", "stage",
+                          "comingSoon", "firstPurchase", "longestWaitToAfford", "longestStall", "levelUps"})
     EXPECT_TRUE(a[0].contains(key)) << key;
   EXPECT_EQ(a[0]["queues"].size(), 4u);
+  // The first place is paid for within seconds, and the bar counts what was built against the level's goal.
+  EXPECT_GT(a[0]["firstPurchase"].get<double>(), 0);
+  EXPECT_LE(a[0]["firstPurchase"].get<double>(), 10);
+  EXPECT_EQ(a[0]["goal"], 20);
+  EXPECT_EQ(a.back()["unlocked"], a.back()["placesBuilt"]);
   // 45 coins: the desk for 10 and the first pod room for 30.
   EXPECT_GE(a[0]["placesBuilt"].get<int>(), 2);
   const json& endA = a.back();
