@@ -85,21 +85,26 @@ TEST(UrlOpener, TheHandlerGetsTheLinkAsOneArgumentNoShellReadsItAndTheChildIsRea
   World world;
   UrlOpener& links = world.Service<UrlOpener>();
   links.mode = UrlOpener::Mode::system;
-  // A stand-in handler that writes its arguments one a line; a shell would have run the link's $(...) and ;.
-  links.handler = {"/bin/sh", "-c", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0\"", out};
+  // A stand-in handler that waits for a go file, then writes its arguments one a line; a shell would have run the
+  // link's $(...) and ;. The go file is made only after Open returns, so an Open that waited for its handler
+  // would never return.
+  const std::string go = dir.path() + "/go";
+  links.handler = {"/bin/sh", "-c",
+                   "while [ ! -e \"$1\" ]; do sleep 0.01; done; shift; "
+                   "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"",
+                   out, go};
   const std::string url = "mailto:a@b.example?subject=Hotel Suggestions?&body=$(touch " + dir.path() +
                           "/pwned); touch " + dir.path() + "/pwned2";
-  const auto before = std::chrono::steady_clock::now();
   ASSERT_TRUE(links.Open(url));
-  // Starting it must not wait for it.
-  EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(2));
   EXPECT_TRUE(links.opened().back().launched);
-  for (int i = 0; i < 500 && ReadText(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  EXPECT_TRUE(ReadText(out).empty());
+  std::ofstream(go).put('\n');
+  for (int i = 0; i < 3000 && ReadText(out).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(ReadText(out), url + "\n");
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/pwned"));
   EXPECT_FALSE(std::filesystem::exists(dir.path() + "/pwned2"));
   int zombies = 1;
-  for (int i = 0; i < 500 && (zombies = Zombies()) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && (zombies = Zombies()) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_EQ(zombies, 0);
 }
 
