@@ -60,8 +60,9 @@ void Upgrade::UpgradeSomething() {
       lm->addTips += Math::RoundToInt(upgradeValue * 0.125f);
       lm->maxObjectToUnlock += maxObjectToUnlock;
       if (ui) {
-        ui->UpdateProgressBar();
+        // The end mark first, so the bar's stage label already knows no stage follows this one.
         if (levelNumber == 3) ui->testEnd = true;
+        ui->UpdateProgressBar();
       }
       break;
     }

@@ -161,7 +161,8 @@ int UI_Manager::Stage() const {
   world().ForEach<Upgrade>([&](Upgrade& u) {
     if (u.isActiveAndEnabled() && u.upgradeType == Upgrade::UpgradeType::level) reached = std::max(reached, u.levelNumber);
   });
-  return reached + 1;
+  // After the last stage's pad there is no next stage to name: the label stays on the stage just finished.
+  return testEnd ? std::max(reached, 1) : reached + 1;
 }
 
 Coroutine UI_Manager::LerpCoins(int currentAmount, int amountToAdd, float duration) {

@@ -231,6 +231,10 @@ TEST_F(MoneyWorld, TheStageLabelCountsTheLevelPadsBuilt) {
   const std::string third = Text("Hud/Fps");
   EXPECT_EQ(third.substr(0, third.size() - 1), first.substr(0, first.size() - 1)) << third;
   EXPECT_EQ(third.back(), '3');
+  // The pad that ends the level leaves the label on its own stage: there is no stage after it.
+  hud().testEnd = true;
+  hud().UpdateProgressBar();
+  EXPECT_EQ(Text("Hud/Fps").back(), '2');
 }
 
 }  // namespace
