@@ -26,8 +26,16 @@ class Projectile : public Behaviour {
 
   void Start() override;
   void FixedUpdate() override;
+  void Update() override;
 
 private:
+  friend class ProjectilePool;
+  // Makes a parked copy fly again as if just made from its template.
+  void Relaunch(Vec3 at);
+  const Template* from_ = nullptr;  // the template this copy was made from; it goes back to that one's pool
+  double dueAt_ = 0;                // when its lifetime ends, in game time
+  float launchTargetTime_ = 0;
+  bool colliderStartsOn_ = false;
   // A body shown above the flying root (a coin over the player's head) settles onto it while homing, so it
   // lands where the root lands.
   Vec3 bodyLift_{0, 0, 0};

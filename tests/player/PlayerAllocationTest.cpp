@@ -3,6 +3,7 @@
 
 #include "CountingAllocator.h"
 #include "PlayerScene.h"
+#include "player/Bin.h"
 
 ORBIT_COUNTING_ALLOCATOR
 
@@ -26,6 +27,27 @@ TEST_F(PlayerAllocationTest, WalkingTurningStoppingAndFollowingAllocateNothing) 
     }
   EXPECT_EQ(scope.Count(), 0);
   EXPECT_GT(glm::length(PlayerAt()), 0.5f);
+}
+
+// Packs made from a template and gone half a second later, one a second: after the first few, every launch reuses
+// a copy whose lifetime ended instead of building one from the template.
+TEST_F(PlayerAllocationTest, TemplateCopiesLaunchedAndRemovedEverySecondAllocateNothing) {
+  Load(Scene({R"({"name":"Launcher","behaviours":[{"type":"Bin","fields":{"projectilePrefab":"@Pack"}}]})",
+              R"({"name":"From","position":[0,1,0]})", R"({"name":"To","position":[3,1,0]})"},
+             {PackTemplate(0.1f, 0.5f)}));
+  Bin& bin = *Get<Bin>("Launcher");
+  auto launchOneASecond = [&](int seconds) {
+    for (int s = 0; s < seconds; ++s) {
+      for (int n = 0; n < 3; ++n) bin.StartCoroutine(bin.InsertPrefab(n, &Find("From")->transform(), &Find("To")->transform()));
+      Physics(50);
+    }
+  };
+  launchOneASecond(3);  // warm up
+  const size_t objects = world().objectCount();
+  AllocationScope scope;
+  launchOneASecond(10);
+  EXPECT_EQ(scope.Count(), 0);
+  EXPECT_EQ(world().objectCount(), objects);
 }
 
 }  // namespace

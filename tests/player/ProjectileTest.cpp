@@ -143,5 +143,31 @@ TEST_F(ProjectileTest, ABodyShownAboveTheRootSettlesOntoItWhileHoming) {
   EXPECT_FLOAT_EQ(Flying()->projectileBody->localPosition().y, 0.0f);
 }
 
+TEST_F(ProjectileTest, ACopyWhoseLifetimeEndedFliesAgainAsIfNew) {
+  LoadFlight(0.1f, 0.5f);
+  Launch(0);
+  Physics(20);  // homing: collider on, body moved and spun
+  Projectile* first = Flying();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(first->myCollider->enabled());
+  ASSERT_TRUE(RunUntil([&] { return Flying() == nullptr; }, 1, kStep));
+  Find("From")->transform().SetPosition(Vec3(0, 2, 1));
+  Launch(0);
+  Physics(1);
+  Projectile* again = Flying();
+  ASSERT_EQ(again, first);  // the same copy, parked and reused
+  EXPECT_EQ(again->projectileTarget.Get(), T("To"));
+  EXPECT_FALSE(again->myCollider->enabled());
+  EXPECT_FLOAT_EQ(again->targetTime, 0.1f);
+  EXPECT_EQ(again->transform().position(), Vec3(0, 2, 1));
+  EXPECT_EQ(Velocity(), Vec3(0));  // launched after this frame's physics step, at rest
+  Physics(1);
+  EXPECT_EQ(Velocity().x, 0.0f);  // rising again, not still homing
+  EXPECT_GT(Velocity().y, 0.0f);
+  const double relaunchedAt = world().time().time - 2 * kStep;
+  ASSERT_TRUE(RunUntil([&] { return Flying() == nullptr; }, 1, kStep));
+  EXPECT_NEAR(world().time().time - relaunchedAt, 0.5, kStep + 1e-6);  // a whole lifetime again
+}
+
 }  // namespace
 }  // namespace orbit::test
