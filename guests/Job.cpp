@@ -11,6 +11,7 @@
 #include "guests/UseObject.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
+#include "platform/EffectPool.h"
 #include "platform/Types.h"
 #include "platform/UiImage.h"
 #include "platform/World.h"
@@ -303,7 +304,7 @@ Coroutine Job::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<Trans
 
 void Job::VFX(const Prefab<Object>& vfxgo) {
   if (!vfxgo) return;
-  world().Instantiate(*vfxgo.tmpl, MyTransform().position(), Math::Identity());
+  world().Service<EffectPool>().Spawn(*vfxgo.tmpl, MyTransform().position());
 }
 
 void Job::ShowCapsule() {

@@ -3,6 +3,7 @@
 
 #include "core/LevelManager.h"
 #include "guests/UseObject.h"
+#include "platform/EffectPool.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 
@@ -29,8 +30,7 @@ void Room::Start() {
 void Room::VFX(const Prefab<Object>& vfxgo) {
   if (!vfxgo) return;
   const Vec3 at = center ? center->position() : transform().position();
-  Object* copy = world().Instantiate(*vfxgo.tmpl, at, Math::Identity());
-  copy->transform().SetPosition(at);
+  world().Service<EffectPool>().Spawn(*vfxgo.tmpl, at);
 }
 
 void Room::CheckedIfReady() {

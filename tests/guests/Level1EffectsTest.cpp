@@ -16,11 +16,12 @@ protected:
     RunFor(2.5);  // the level is ready: built places get their effects from now on
   }
   // Live copies of an effect template, by their name.
+  // The copies on show: one whose time is up is destroyed or parked for reuse, switched off.
   std::vector<Object*> Copies(const std::string& name) {
     std::vector<Object*> out;
     world().ForEach<ParticleSystem>([&](ParticleSystem& p) {
       Object& o = p.gameObject();
-      if (o.name == name && !o.destroyPending()) out.push_back(&o);
+      if (o.name == name && !o.destroyPending() && o.activeInHierarchy()) out.push_back(&o);
     });
     return out;
   }
