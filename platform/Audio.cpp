@@ -131,27 +131,61 @@ AudioPlay* RecordingAudioBackend::Open(uint64_t sourceId) {
   return &log_[size_t(it->second - first)];
 }
 
+namespace {
+// Written into the slot's own string, so a reused slot keeps its capacity.
+void AppendPath(const Object& o, std::string& out) {
+  if (const Transform* parent = o.transform().parent()) {
+    AppendPath(parent->gameObject(), out);
+    out += '/';
+  }
+  out += o.name;
+}
+}  // namespace
+
+AudioPlay& PlayLog::PushBack(size_t capacity) {
+  if (slots_.empty()) {
+    // Made whole at the first play, strings and all: a long path then fits its slot without allocating.
+    slots_.resize(capacity);
+    for (AudioPlay& p : slots_) {
+      p.source.reserve(96);
+      p.clip.reserve(32);
+    }
+  }
+  if (size_ == slots_.size()) PopFront();
+  ++size_;
+  return (*this)[size_ - 1];
+}
+
+void PlayLog::PopFront() {
+  head_ = (head_ + 1) % slots_.size();
+  --size_;
+}
+
 void RecordingAudioBackend::Played(const AudioSource& s) {
   double now = s.world().time().unscaledTime;
   if (AudioPlay* open = Open(s.audioId())) open->end = std::min(open->end, now);
   const AudioClip* c = s.playingClip();
-  AudioPlay p;
+  if (capacity_ == 0) {
+    ++total_;
+    return;
+  }
+  if (log_.size() == capacity_) {
+    auto it = lastPlay_.find(log_.front().sourceId);
+    if (it != lastPlay_.end() && it->second == total_ - log_.size()) lastPlay_.erase(it);
+  }
+  AudioPlay& p = log_.PushBack(capacity_);
   p.time = now;
-  p.source = s.gameObject().Path();
-  p.clip = c ? c->name : std::string();
+  p.source.clear();
+  AppendPath(s.gameObject(), p.source);
+  p.clip.assign(c ? std::string_view(c->name) : std::string_view());
   p.pitch = s.pitch;
   p.volume = s.volume;
   p.loop = s.loop;
   p.masterVolume = s.world().Service<AudioSystem>().masterVolume;
+  p.end = std::numeric_limits<double>::infinity();
   if (!s.loop && c) p.end = s.pitch > 0 ? now + c->length() / double(s.pitch) : p.end;
   p.sourceId = s.audioId();
-  log_.push_back(std::move(p));
   lastPlay_[s.audioId()] = total_++;
-  while (log_.size() > capacity_) {
-    auto it = lastPlay_.find(log_.front().sourceId);
-    if (it != lastPlay_.end() && it->second == total_ - log_.size()) lastPlay_.erase(it);
-    log_.pop_front();
-  }
 }
 
 void RecordingAudioBackend::Stopped(const AudioSource& s) {
@@ -173,7 +207,7 @@ std::vector<AudioPlay> RecordingAudioBackend::PlaysOf(std::string_view sourcePat
 }
 
 void RecordingAudioBackend::Clear() {
-  log_.clear();
+  log_.Clear();
   lastPlay_.clear();
 }
 

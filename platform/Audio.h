@@ -99,13 +99,51 @@ struct AudioPlay {
   bool heard() const { return end > time && volume * masterVolume > 0; }
 };
 
+// The recording backend's log: a ring whose slots, strings included, are reused once it has gone round, so a
+// long headless run logs its plays without allocating.
+class PlayLog {
+public:
+  class const_iterator {
+  public:
+    const_iterator(const PlayLog& l, size_t i) : log_(&l), i_(i) {}
+    const AudioPlay& operator*() const { return (*log_)[i_]; }
+    const AudioPlay* operator->() const { return &(*log_)[i_]; }
+    const_iterator& operator++() {
+      ++i_;
+      return *this;
+    }
+    bool operator==(const const_iterator& o) const { return i_ == o.i_; }
+
+  private:
+    const PlayLog* log_;
+    size_t i_;
+  };
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  const AudioPlay& operator[](size_t i) const { return slots_[(head_ + i) % slots_.size()]; }
+  AudioPlay& operator[](size_t i) { return slots_[(head_ + i) % slots_.size()]; }
+  const AudioPlay& front() const { return (*this)[0]; }
+  const AudioPlay& back() const { return (*this)[size_ - 1]; }
+  const_iterator begin() const { return {*this, 0}; }
+  const_iterator end() const { return {*this, size_}; }
+
+private:
+  friend class RecordingAudioBackend;
+  // The slot for a new entry at the back, the oldest one's when full (capacity >= 1).
+  AudioPlay& PushBack(size_t capacity);
+  void PopFront();
+  void Clear() { head_ = size_ = 0; }
+  std::vector<AudioPlay> slots_;
+  size_t head_ = 0, size_ = 0;
+};
+
 class RecordingAudioBackend : public AudioBackend {
 public:
   explicit RecordingAudioBackend(size_t capacity = 4096) : capacity_(capacity) {}
   void Played(const AudioSource& s) override;
   void Stopped(const AudioSource& s) override;
 
-  const std::deque<AudioPlay>& log() const { return log_; }  ///< Oldest first; at most capacity entries.
+  const PlayLog& log() const { return log_; }  ///< Oldest first; at most capacity entries.
   std::vector<AudioPlay> Heard() const;                      ///< Entries that were heard.
   std::vector<AudioPlay> PlaysOf(std::string_view sourcePath) const;
   uint64_t totalPlays() const { return total_; }
@@ -114,7 +152,7 @@ public:
 private:
   AudioPlay* Open(uint64_t sourceId);
   size_t capacity_;
-  std::deque<AudioPlay> log_;
+  PlayLog log_;
   uint64_t total_ = 0;    // plays ever logged; log_.front() is number total_ - log_.size()
   std::unordered_map<uint64_t, uint64_t> lastPlay_;  // source id -> number of its last play
 };

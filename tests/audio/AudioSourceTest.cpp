@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include "AudioTestSupport.h"
+#include "support/CountingAllocator.h"
 #include "platform/Log.h"
+
+ORBIT_COUNTING_ALLOCATOR
 
 namespace orbit::test {
 namespace {
@@ -137,6 +140,34 @@ TEST_F(AudioSourceTest, TheRecordingKeepsTheNewestPlaysAndStillClosesThem) {
   ASSERT_EQ(log().log().size(), 3u);
   EXPECT_EQ(log().totalPlays(), 5u);
   for (const AudioPlay& p : log().log()) EXPECT_NEAR(p.duration(), 0.1, 1e-9);
+  EXPECT_NEAR(log().log().back().time - log().log().front().time, 0.2, 1e-9);  // oldest first, the newest three
+}
+
+TEST_F(AudioSourceTest, ARecordingThatHasGoneRoundLogsLongPathsWithoutAllocating) {
+  Load(R"({"objects":[{"name":"Speaker","behaviours":[{"type":"AudioSource","fields":{"playOnAwake":false}}]},
+         {"name":"Places","children":[{"name":"Place_ReceptionDesk_Number_3","children":[
+         {"name":"PaymentPile_WithALongName","behaviours":[{"type":"AudioSource","fields":{"playOnAwake":false}}]}]}]}]})");
+  auto* deep = Get<AudioSource>("Places/Place_ReceptionDesk_Number_3/PaymentPile_WithALongName");
+  deep->clip = tone;
+  source = Get<AudioSource>("Speaker");
+  source->clip = tone;
+  audio().SetBackend(std::make_unique<RecordingAudioBackend>(4));
+  auto play = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      (i % 2 ? source : deep)->Play();
+      Step(1);
+    }
+  };
+  play(6);  // round once
+  AllocationScope scope;
+  play(20);
+  EXPECT_EQ(scope.Count(), 0);
+  ASSERT_EQ(log().log().size(), 4u);
+  EXPECT_EQ(log().log().back().source, "Speaker");
+  EXPECT_EQ(log().log()[2].source, "Places/Place_ReceptionDesk_Number_3/PaymentPile_WithALongName");
+  EXPECT_EQ(log().log()[2].clip, "tone");
+  EXPECT_EQ(log().log()[0].end, log().log()[2].time) << "cut off by its source's next play";
+  EXPECT_GT(log().log()[2].end, world().time().unscaledTime) << "still sounding";
 }
 
 TEST_F(AudioSourceTest, SourcesOfDestroyedObjectsStopAndLeaveTheSystem) {
