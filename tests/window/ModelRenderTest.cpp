@@ -6,19 +6,15 @@
 
 #include "GlbBuilder.h"
 #include "ScratchDir.h"
-#include "WorldFixture.h"
-#include "app/SceneRenderer.h"
 #include "platform/Animator.h"
 #include "platform/Log.h"
 #include "platform/World.h"
-#include "render/RenderFixture.h"
+#include "window/SceneDrawTest.h"
 
 namespace orbit::test {
 namespace {
 
-using gl::testing::GlTestContext;
 using gl::testing::Greenish;
-using gl::testing::MeanAround;
 using gl::testing::Reddish;
 using Json = nlohmann::json;
 
@@ -70,40 +66,15 @@ std::vector<std::uint8_t> Crate(float walkShift = 0) {
   return g.Bytes();
 }
 
-const char* kTopCamera = R"(
-  {"name": "Cam", "tag": "MainCamera", "position": [0, 14, 0], "rotation": [90, 0, 0],
-   "behaviours": [{"type": "Camera", "fields": {"fieldOfView": 50, "nearClip": 0.3, "farClip": 60}}]})";
-
-class ModelRenderTest : public WorldTest {
+class ModelRenderTest : public SceneDrawTest {
 protected:
   void SetUp() override {
-    WorldTest::SetUp();
-    context = &GlTestContext::Get();
-    ASSERT_TRUE(context->Ok()) << "no GL context:" << context->error;
-    ASSERT_TRUE(context->window->MakeCurrent());
-    viewport = context->Viewport();
-    scene = std::make_unique<SceneRenderer>(context->renderer, context->ui);
+    SceneDrawTest::SetUp();
     scene->SetModelDirectory(dir.path());
   }
-  void Scene(const std::string& objects) { Load(std::string(R"({"objects": [)") + kTopCamera + "," + objects + "]}"); }
-  gl::Image Draw(int frames = 3) {
-    gl::Image image;
-    for (int i = 0; i < frames; ++i) {
-      Step(1);
-      scene->Render(world(), viewport, 1.0f);
-      if (i == frames - 1) image = gl::ReadFramebuffer(viewport);
-      context->window->Swap();
-    }
-    return image;
-  }
-  glm::vec3 Colour(const gl::Image& image, glm::vec3 p) {
-    return MeanAround(image, gl::Renderer::WorldToScreen(scene->camera(), p, viewport), 2);
-  }
+  void Scene(const std::string& objects) { Load(TopCameraScene(objects)); }
 
   ScratchDir dir;
-  GlTestContext* context = nullptr;
-  glm::ivec2 viewport{0};
-  std::unique_ptr<SceneRenderer> scene;
 };
 
 TEST_F(ModelRenderTest, ModelsAreFittedWhereTheyStandAndBrokenOnesShowAsLoggedPlaceholders) {

@@ -1,21 +1,18 @@
 // A small scene drawn through the real adapter offscreen: colours where the shapes, poses and canvases stand.
 #include <gtest/gtest.h>
 
-#include "WorldFixture.h"
-#include "app/SceneRenderer.h"
 #include "platform/Animator.h"
 #include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
-#include "render/RenderFixture.h"
+#include "window/SceneDrawTest.h"
 
 namespace orbit::test {
 namespace {
 
 using gl::testing::Bluish;
 using gl::testing::Centroid;
-using gl::testing::GlTestContext;
 using gl::testing::Greenish;
 using gl::testing::MeanAround;
 using gl::testing::Reddish;
@@ -23,43 +20,8 @@ using gl::testing::Reddish;
 bool Yellowish(glm::vec3 c) { return c.x > 150 && c.y > 150 && c.z < 90; }
 bool Magentaish(glm::vec3 c) { return c.x > 120 && c.z > 120 && c.y < 80; }
 
-// A camera straight above the origin, so world x and z map to the picture without tilt.
-const char* kTopCamera = R"(
-  {"name": "Cam", "tag": "MainCamera", "position": [0, 14, 0], "rotation": [90, 0, 0],
-   "behaviours": [{"type": "Camera", "fields": {"fieldOfView": 50, "nearClip": 0.3, "farClip": 60}}]})";
-
-std::string Scene(const std::string& objects) {
-  return std::string(R"({"objects": [)") + kTopCamera + (objects.empty() ? "" : ",") + objects + "]}";
-}
-
-class SceneRendererTest : public WorldTest {
-protected:
-  void SetUp() override {
-    WorldTest::SetUp();
-    context = &GlTestContext::Get();
-    ASSERT_TRUE(context->Ok()) << "no GL context:" << context->error;
-    ASSERT_TRUE(context->window->MakeCurrent());
-    viewport = context->Viewport();
-    scene = std::make_unique<SceneRenderer>(context->renderer, context->ui);
-  }
-
-  // A few frames through the loop and the adapter; the last one is read back before it is shown.
-  gl::Image Draw(int frames = 3) {
-    gl::Image image;
-    for (int i = 0; i < frames; ++i) {
-      Step(1);
-      scene->Render(world(), viewport, 1.0f);
-      if (i == frames - 1) image = gl::ReadFramebuffer(viewport);
-      context->window->Swap();
-    }
-    return image;
-  }
-  glm::vec2 At(glm::vec3 p) const { return gl::Renderer::WorldToScreen(scene->camera(), p, viewport); }
-
-  GlTestContext* context = nullptr;
-  glm::ivec2 viewport{0};
-  std::unique_ptr<SceneRenderer> scene;
-};
+using SceneRendererTest = SceneDrawTest;
+constexpr auto Scene = TopCameraScene;
 
 TEST_F(SceneRendererTest, ShapesShowTheirColoursWhereTheyStandAndHiddenOrUnseenOnesAreLeftOut) {
   Load(Scene(R"(
@@ -160,7 +122,7 @@ TEST_F(SceneRendererTest, ScreenCanvasDrawsPanelsFillsAndTextWhereTheyAreLaidOut
        {"name": "Hidden", "active": false, "behaviours": [
           {"type": "UiRect", "fields": {"stretch": true}}, {"type": "UiImage", "fields": {"color": "#ff00ff"}}]}]}
   )"));
-  ASSERT_EQ(viewport, glm::ivec2(GlTestContext::kSize));
+  ASSERT_EQ(viewport, glm::ivec2(gl::testing::GlTestContext::kSize));
   Get<UiImage>("Hud/Bar")->SetFillAmount(0.5f);
   Get<UiImage>("Hud/Clockwise")->SetFillAmount(0.25f);
   Get<UiImage>("Hud/Anticlockwise")->SetFillAmount(0.25f);
