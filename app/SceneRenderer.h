@@ -92,6 +92,7 @@ private:
     float weights[gl::kCharacterClips] = {1, 0, 0, 0, 0, 0};
     float times[gl::kCharacterClips] = {};
     int64_t usedFrame = 0;
+    int boneNode = -2;  ///< The model's node its Model's bone names; -1: none, -2: not looked up yet.
   };
 
   void Walk(Object& o, const glm::mat4& parent, const Animator* animator);

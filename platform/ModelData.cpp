@@ -458,6 +458,12 @@ int ModelData::FindClip(std::string_view name) const {
   return -1;
 }
 
+int ModelData::FindNode(std::string_view name) const {
+  for (size_t i = 0; i < nodes.size(); ++i)
+    if (nodes[i].name == name) return int(i);
+  return -1;
+}
+
 std::vector<ModelLocal> ModelData::RestPose() const {
   std::vector<ModelLocal> pose(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) pose[i] = {nodes[i].translation, nodes[i].rotation, nodes[i].scale};
@@ -498,6 +504,20 @@ void ModelData::WorldMatrices(std::span<const ModelLocal> pose, std::span<glm::m
     local = glm::scale(local, l.scale);
     const int p = nodes[size_t(i)].parent;
     world[size_t(i)] = p >= 0 && size_t(p) < world.size() ? world[size_t(p)] * local : local;
+  }
+}
+
+void ModelData::TurnNode(int node, const glm::quat& turn, std::span<glm::mat4> world,
+                         std::span<std::uint8_t> below) const {
+  if (node < 0 || size_t(node) >= nodes.size() || world.size() < nodes.size() || below.size() < nodes.size()) return;
+  const glm::vec3 pivot(world[size_t(node)][3]);
+  const glm::mat4 about = glm::translate(glm::mat4(1.0f), pivot) * glm::mat4_cast(turn) * glm::translate(glm::mat4(1.0f), -pivot);
+  // The order lists a parent before its children, so one pass finds the whole branch.
+  for (int i : order) {
+    const int p = nodes[size_t(i)].parent;
+    const bool in = i == node || (p >= 0 && below[size_t(p)]);
+    below[size_t(i)] = in ? 1 : 0;
+    if (in) world[size_t(i)] = about * world[size_t(i)];
   }
 }
 

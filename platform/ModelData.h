@@ -88,12 +88,16 @@ struct ModelData {
   std::vector<ModelClip> clips;
 
   int FindClip(std::string_view name) const;
+  int FindNode(std::string_view name) const;  ///< -1 when no node has that name.
   // The rest pose: every node's own transform.
   std::vector<ModelLocal> RestPose() const;
   // Samples a clip at `time` (wrapped into its duration when `loop`) into `pose`; channels it lacks stay as they were.
   void Sample(int clip, float time, bool loop, std::span<ModelLocal> pose) const;
   // World matrices of the nodes of `order` from local transforms; nodes outside the scene keep identity.
   void WorldMatrices(std::span<const ModelLocal> pose, std::span<glm::mat4> world) const;
+  // Turns `node` and everything below it by `turn` (in the model's axes) about the node's own origin, on top of
+  // the world matrices of a pose: the game's head turn over whatever the clips do. `below` is scratch, one per node.
+  void TurnNode(int node, const glm::quat& turn, std::span<glm::mat4> world, std::span<std::uint8_t> below) const;
 };
 
 // Loads a .glb file. On failure returns nothing and says in `error` which file and what is wrong with it.

@@ -214,5 +214,42 @@ TEST(ModelData, EveryShippedModelLoads) {
   EXPECT_GT(count, 0);
 }
 
+// The game's head turn on a shipped character: the head and whatever hangs from it turn about the neck joint, the
+// rest of the body keeps its pose, and a bone it does not have turns nothing.
+TEST(ModelData, ATurnedBoneTurnsItsBranchAboutItsJointAndNothingElse) {
+  std::string error;
+  auto m = LoadModelFile(std::string(ORBIT_ASSET_DIR) + "/models/guest.glb", &error);
+  ASSERT_TRUE(m) << error;
+  const int head = m->FindNode("Head"), chest = m->FindNode("Chest"), arm = m->FindNode("ForeArm.R");
+  ASSERT_GE(head, 0);
+  ASSERT_GE(chest, 0);
+  ASSERT_GE(arm, 0);
+  EXPECT_EQ(m->FindNode("Tail"), -1);
+  std::vector<glm::mat4> rest(m->nodes.size()), turned(m->nodes.size());
+  std::vector<std::uint8_t> scratch(m->nodes.size());
+  m->WorldMatrices(m->RestPose(), rest);
+  turned = rest;
+  const glm::quat yaw = glm::angleAxis(glm::radians(60.0f), glm::vec3(0, 1, 0));
+  m->TurnNode(head, yaw, turned, scratch);
+
+  auto near = [](glm::vec3 a, glm::vec3 b) { return glm::length(a - b) < 1e-4f; };
+  const glm::vec3 pivot(rest[size_t(head)][3]);
+  EXPECT_TRUE(near(glm::vec3(turned[size_t(head)][3]), pivot)) << "it turns about its own joint";
+  // A point on the face, a little in front of the joint, swings round by the turn.
+  const glm::vec3 face(0, 0.2f, 0.2f);
+  const glm::vec3 was(rest[size_t(head)] * glm::vec4(face, 1)), now(turned[size_t(head)] * glm::vec4(face, 1));
+  EXPECT_TRUE(near(now - pivot, yaw * (was - pivot)));
+  EXPECT_FALSE(near(now, was));
+  for (size_t i = 0; i < m->nodes.size(); ++i) {
+    if (int(i) == head || m->nodes[i].parent == head) continue;
+    EXPECT_EQ(turned[i], rest[i]) << m->nodes[i].name;
+  }
+
+  std::vector<glm::mat4> untouched = rest;
+  m->TurnNode(-1, yaw, untouched, scratch);
+  m->TurnNode(int(m->nodes.size()), yaw, untouched, scratch);
+  EXPECT_EQ(untouched, rest);
+}
+
 }  // namespace
 }  // namespace orbit

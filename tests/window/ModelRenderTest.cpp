@@ -143,5 +143,21 @@ TEST_F(ModelRenderTest, CharactersWalkOnTheGpuFromTheirAnimatorAndShareOneDrawCa
   EXPECT_EQ(scene->stats().drawCalls, callsStill) << "posing must not split the instanced draw";
 }
 
+// A bone the game turns is drawn turned: the crate's joint tipped forward by its source lays the green top down in
+// front of it, while the same crate with no source stands as its clip has it.
+TEST_F(ModelRenderTest, ABoneTheGameTurnsIsDrawnTurnedOverItsClip) {
+  Write(dir / "walker.glb", Crate(2.0f));
+  Scene(R"(
+    {"name": "Tipped", "position": [-3, 0, 0], "children": [{"name": "Tilt", "rotation": [90, 0, 0]}], "behaviours": [
+      {"type": "Model", "fields": {"model": "walker", "bone": "Joint", "boneSource": "Tipped/Tilt", "boneLimit": 90}}]},
+    {"name": "Upright", "position": [3, 0, 0], "behaviours": [
+      {"type": "Model", "fields": {"model": "walker", "bone": "Joint", "boneSource": null}}]}
+  )");
+  const gl::Image image = Draw(5);
+  EXPECT_TRUE(Greenish(Colour(image, {3, 1.4f, 0})));
+  EXPECT_FALSE(Greenish(Colour(image, {-3, 1.4f, 0})));
+  EXPECT_TRUE(Greenish(Colour(image, {-3, 0.2f, 1.2f}))) << "the top should lie 1.2 m in front, tipped over";
+}
+
 }  // namespace
 }  // namespace orbit::test

@@ -52,6 +52,7 @@ ModelLibrary::Entry& ModelLibrary::Get(const std::string& name) {
                 entry->blend = entry->rest;
                 entry->sample = entry->rest;
                 entry->world.resize(data->nodes.size());
+                entry->below.resize(data->nodes.size());
                 entry->data = std::make_unique<ModelData>(std::move(*data));
             }
         }
@@ -61,7 +62,8 @@ ModelLibrary::Entry& ModelLibrary::Get(const std::string& name) {
 }
 
 void ModelLibrary::Pose(Entry& e, std::span<const float, kCharacterClips> weights,
-                        std::span<const float, kCharacterClips> times, std::vector<glm::mat4>& out) {
+                        std::span<const float, kCharacterClips> times, std::vector<glm::mat4>& out, int turnNode,
+                        const glm::quat& turn) {
     const ModelData& d = *e.data;
     float total = 0;
     bool first = true;
@@ -96,6 +98,7 @@ void ModelLibrary::Pose(Entry& e, std::span<const float, kCharacterClips> weight
         }
     }
     d.WorldMatrices(e.blend, e.world);
+    if (turnNode >= 0) d.TurnNode(turnNode, turn, e.world, e.below);
     const ModelSkin& skin = d.skins[0];
     for (size_t j = 0; j < skin.joints.size(); ++j) out.push_back(e.world[size_t(skin.joints[j])] * skin.inverseBind[j]);
 }

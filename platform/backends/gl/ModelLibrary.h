@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -35,6 +36,7 @@ public:
         // Scratch for posing, sized once.
         std::vector<ModelLocal> rest, blend, sample;
         std::vector<glm::mat4> world;
+        std::vector<std::uint8_t> below;
     };
 
     // Where the .glb files live; names resolve to <dir>/<name>.glb.
@@ -44,9 +46,11 @@ public:
     // its entry says so; a name that is not plain letters, digits, '_' or '-' is refused without touching a file.
     Entry& Get(const std::string& name);
     // Joint matrices of a blend of clips (weights summing to about 1; each clip at its own time, looping) appended
-    // to `out`, one per joint of the model's skin.
+    // to `out`, one per joint of the model's skin. A `turnNode` of the model's nodes is then turned by `turn` with
+    // everything it carries (the game's head turn); -1 turns nothing.
     static void Pose(Entry& entry, std::span<const float, kCharacterClips> weights,
-                     std::span<const float, kCharacterClips> times, std::vector<glm::mat4>& out);
+                     std::span<const float, kCharacterClips> times, std::vector<glm::mat4>& out, int turnNode = -1,
+                     const glm::quat& turn = glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
 
 private:
     Renderer& renderer_;
