@@ -6,7 +6,7 @@
 
 namespace orbit {
 
-Object* EffectPool::Spawn(const Template& t, Vec3 at) {
+Object* EffectPool::Spawn(const Template& t, Vec3 at, Transform* parent) {
   // Copies a scene change or a Destroy took are forgotten here, whatever their state.
   for (size_t i = 0; i < copies_.size();)
     if (!copies_[i].object) copies_.erase(copies_.begin() + long(i));
@@ -15,12 +15,13 @@ Object* EffectPool::Spawn(const Template& t, Vec3 at) {
     if (c.parked && c.from == &t) {
       Object* o = c.object.Get();
       c.parked = false;
+      if (o->transform().parent() != parent) o->transform().SetParent(parent);
       o->transform().SetPosition(at);
       o->transform().SetRotation(Math::Identity());
       o->SetActive(true);
       return o;
     }
-  Object* o = world_.Instantiate(t, at, Math::Identity());
+  Object* o = world_.Instantiate(t, at, Math::Identity(), parent);
   if (copies_.capacity() == copies_.size()) copies_.reserve(copies_.size() * 2 + 16);
   copies_.push_back(Copy{o, &t, false});
   return o;

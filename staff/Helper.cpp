@@ -9,6 +9,7 @@
 #include "economy/Upgrade.h"
 #include "guests/Job.h"
 #include "platform/Animator.h"
+#include "platform/EffectPool.h"
 #include "platform/Navigation.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -273,9 +274,8 @@ void Helper::UpdateItemCount(int botItemAmount, const std::vector<Ref<Object>>& 
 void Helper::VFX(const Prefab<Object>& vfxgo) {
   if (!vfxgo) return;
   Transform& me = MyTransform();
-  const Vec3 at = me.position();
-  Object* copy = world().Instantiate(*vfxgo.tmpl, at, Math::Identity(), &me);
-  copy->transform().SetPosition(at);
+  // From the pool, as every hire and upgrade would otherwise build the burst anew from its template.
+  world().Service<EffectPool>().Spawn(*vfxgo.tmpl, me.position(), &me);
 }
 
 void Helper::HideNPC() {

@@ -71,7 +71,8 @@ TEST_F(Level1EffectsTest, ARoomBuiltInPlayBurstsAndAPodGlowsAndSparklesWhenClean
   EXPECT_TRUE(Copies("Fx_JobDone").empty());
 }
 
-// Staff hired in play arrive in a burst of their own, which goes with them and removes itself.
+// Staff hired in play arrive in a burst of their own, which goes with them and removes itself; the next hire's
+// burst is the same copy shown again, so a hire builds nothing new.
 TEST_F(Level1EffectsTest, StaffHiredInPlayArriveInABurst) {
   Object& cleaner = *Find("Hotel/Cleaner1");
   cleaner.SetActive(true);
@@ -81,6 +82,18 @@ TEST_F(Level1EffectsTest, StaffHiredInPlayArriveInABurst) {
   EXPECT_EQ(bursts[0]->transform().parent(), &cleaner.transform());
   RunFor(2.0);
   EXPECT_TRUE(Copies("Fx_StaffCreate").empty());
+
+  Object& next = *Find("Hotel/Cleaner2");
+  const size_t objects = world().objectCount();
+  next.SetActive(true);
+  Step(1);
+  const std::vector<Object*> again = Copies("Fx_StaffCreate");
+  ASSERT_EQ(again.size(), 1u);
+  EXPECT_EQ(again[0], bursts[0]);
+  EXPECT_EQ(again[0]->transform().parent(), &next.transform());
+  EXPECT_LT(glm::length(again[0]->transform().position() - next.transform().position()), 1e-4f);
+  EXPECT_GT(again[0]->GetComponent<ParticleSystem>()->particleCount(), 0) << "it bursts anew";
+  EXPECT_EQ(world().objectCount(), objects);
 }
 
 }  // namespace
