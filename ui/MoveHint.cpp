@@ -1,6 +1,7 @@
 // The drag-to-move hint: shown at the level's start until the player's first move, then never again.
 #include "ui/MoveHint.h"
 
+#include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -26,8 +27,12 @@ void MoveHint::Start() {
   levelManager = LevelManager::instance;
   player = world().FindObjectOfType<Player>();
   LevelManager* lm = levelManager.Get();
-  // Creative mode shows no guidance; a player who has moved once knows how.
-  Show(!(lm && lm->isCreative) && !world().preferences().HasKey(kKey));
+  // Creative mode shows no guidance; a player who has moved once knows how, and so does one whose save (perhaps
+  // from before the hint existed) holds a place built.
+  bool built = false;
+  if (const GlobalControl* gc = GlobalControl::instance.Get(&world()); gc && gc->places)
+    for (const SavedPlace& p : *gc->places) built = built || p.activated == 1;
+  Show(!(lm && lm->isCreative) && !built && !world().preferences().HasKey(kKey));
 }
 
 // Physics steps, where the player's speed is measured.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/DataToSave.h"
+#include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "platform/Physics.h"
@@ -20,7 +22,8 @@ void TutorialObject::Describe(TypeBuilder<TutorialObject>& t) {
       .Field("cameraControl", &TutorialObject::cameraControl)
       .Field("playerController", &TutorialObject::playerController)
       .Field("timeToShow", &TutorialObject::timeToShow)
-      .Field("levelManager", &TutorialObject::levelManager);
+      .Field("levelManager", &TutorialObject::levelManager)
+      .Field("doneWhenBuilt", &TutorialObject::doneWhenBuilt);
 }
 ORBIT_REGISTER(TutorialObject);
 
@@ -43,9 +46,13 @@ void TutorialObject::Start() {
   playerController = world().FindObjectOfType<Player>();
   Preferences& prefs = world().preferences();
   const std::string key = Key(tutNum);
-  if (prefs.HasKey(key)) {
+  if (prefs.HasKey(key) || GoalDone()) {
     SetActive(arrow, false);
     SetActive(circle, false);
+    if (!prefs.HasKey(key)) {
+      prefs.SetInt(key, 1);
+      prefs.Save();
+    }
     return;
   }
   SetActive(arrow, true);
@@ -53,6 +60,23 @@ void TutorialObject::Start() {
   StartCoroutine(AddAndRemoveFromCamera());
   prefs.SetInt(key, 1);
   prefs.Save();
+}
+
+// The saved entry is read too: a point that starts in the level's first frame may come before the level manager
+// has copied the save into the places.
+bool TutorialObject::GoalDone() const {
+  const LevelManager* lm = levelManager.Get();
+  const GlobalControl* gc = GlobalControl::instance.Get(&world());
+  const SavedPlaces* saved = gc && gc->places ? gc->places.get() : nullptr;
+  for (const Ref<DataToSave>& r : doneWhenBuilt) {
+    const DataToSave* d = r.Get();
+    if (!d) continue;
+    if (d->activated == 1) return true;
+    if (!lm || !saved) continue;
+    for (size_t i = 0; i < lm->allObjectsToSave.size() && i < saved->size(); ++i)
+      if (lm->allObjectsToSave[i].Get() == d && (*saved)[i].activated == 1) return true;
+  }
+  return false;
 }
 
 // Unlike the shared show, it neither waits for the level nor asks whether the camera is taken.

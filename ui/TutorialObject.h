@@ -1,6 +1,7 @@
 // A tutorial point: arrow and circle where the player is to go, shown to the camera once per installation.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
@@ -10,6 +11,7 @@
 namespace orbit {
 
 class CameraControl;
+class DataToSave;
 class LevelManager;
 class Player;
 
@@ -32,6 +34,11 @@ private:
   Ref<LevelManager> levelManager;
 
 public:
+  // Places whose building means the point's goal is reached: the place it marks, or one only the coins of the job
+  // it marks could have paid for. One of them built, live or in the save the level came back from, and the point
+  // starts hidden, as if shown before: a save from before the tutorial must not point at what stands built.
+  std::vector<Ref<DataToSave>> doneWhenBuilt;
+
   static std::string Key(int tutNum) { return "tutNum_" + std::to_string(tutNum); }
 
   void Start() override;
@@ -40,6 +47,7 @@ public:
   void OnDestroy() override;
 
   bool showing() const { return showing_; }
+  bool GoalDone() const;
 
 private:
   Coroutine AddAndRemoveFromCamera();
