@@ -112,8 +112,8 @@ TEST_F(TutorialGoalsTest, AShownPointsArrowBobsAndComesBackToRest) {
     ASSERT_FLOAT_EQ(label.localPosition().y, labelY) << "the tag holds still, to be read";
   }
   EXPECT_NEAR(low, 0, 0.02f) << "it rests where the template puts it";
-  EXPECT_GT(high - low, 0.2f);
-  EXPECT_LT(high - low, 0.4f) << "a gentle bob";
+  EXPECT_GT(high - low, 0.3f) << "seen from the steep camera, less barely shows";
+  EXPECT_LT(high - low, 0.6f) << "a gentle bob";
 }
 
 }  // namespace
