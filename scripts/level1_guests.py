@@ -75,6 +75,11 @@ def shape(mesh, size, color, offset=None, emissive=False, shadow=False):
     return {"type": "Shape", "fields": f}
 
 
+def model(name, size):
+    """A made model of assets/models/, fitted to the extents it was made at, so a re-export cannot resize it in the scene."""
+    return {"type": "Model", "fields": {"model": name, "size": size}}
+
+
 def obstacle(size, center=None, cylinder=False):
     """Behaviours that make walkers go round a station: none where the engine has no obstacles yet."""
     if not OBSTACLES:
@@ -216,9 +221,7 @@ def dock():
         parked = [-26.0, 10.0, 5.0 * side]
         shuttle = obj("Shuttle", parked, [
             {"type": "Collider", "fields": {"shape": "box", "center": [0, 0, 0], "size": [2.0, 1.0, 2.6]}},
-            shape("capsule", [1.8, 0.9, 2.6], "#eef2f8", shadow=True)], tag="Ship", rotation=[0, 90, 0],
-            children=[obj("Canopy", [0, 0.35, 0.5], [shape("sphere", [0.9, 0.5, 1.0], "#59d8ffaa")]),
-                      obj("Glow", [0, -0.5, 0], [shape("cylinder", [1.2, 0.05, 1.2], "#ffd166", emissive=True)])])
+            model("shuttle", [1.845, 1.125, 2.74])], tag="Ship", rotation=[0, 90, 0])
         hover, pad = [0, 3.6, 0], [0, 0.9, 0]
         anim = {"type": "Animator", "fields": {"states": ["pickupcome"], "motions": [motion("pickupcome", p + "/Shuttle", [
             (0, parked, 90, None), (1.8, hover, 0, "easeOut"), (2.6, pad, 0, "easeInOut"), (3.4, pad, 0, None),
@@ -230,8 +233,7 @@ def dock():
     sp = base + "/Spawner"
     # The ferry comes in from space, sets down beside the spawn point, lets two guests off and flies on.
     parked, landed = [-30.0, 12.0, -12.0], [-1.2, 1.2, 0]
-    ferry = obj("Ferry", parked, [shape("capsule", [2.2, 1.2, 3.4], "#f2f5fa", shadow=True)], rotation=[0, 60, 0],
-                children=[obj("Canopy", [0, 0.45, 0.8], [shape("sphere", [1.0, 0.6, 1.2], "#59d8ffaa")])])
+    ferry = obj("Ferry", parked, [model("ferry", [3.1, 1.35, 3.65])], rotation=[0, 60, 0])
     spawner = obj("Spawner", [-18.5, 0, 0], [
         {"type": "ClientSpawner", "fields": {
             "clients": ["Guests/Pool/Guest_%02d" % i for i in range(POOL)], "periodToNextSpawn": SHIP_PERIOD,

@@ -35,6 +35,18 @@ PALETTE = {
     "dark": "#23262e",
     "glass": "#8fe3ff",
     "skin": "#f1c9a5",
+    # The props' own: pads, the bin, the O2 rack, the dock's hazard yellow and the ships' engine glow.
+    "padbase": "#3b2a6b",
+    "lavender": "#e2c6ff",
+    "red": "#c0392b",
+    "steel": "#8a94a6",
+    "hazard": "#f2c230",
+    "beacon": "#ff8a3d",
+    "lamp": "#fff2c4",
+    "bench": "#5a7bd8",
+    "leaf": "#4caf50",
+    "leaflight": "#66c86a",
+    "locker": "#c9d3e3",
 }
 
 
