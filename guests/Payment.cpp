@@ -13,6 +13,7 @@
 #include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
+#include "ui/CoinFlight.h"
 #include "ui/UI_Manager.h"
 
 namespace orbit {
@@ -73,6 +74,12 @@ Coroutine Payment::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<T
   return Projectile::InsertPrefab(world(), projectilePrefab, projectileNumber, from, to);
 }
 
+Vec3 Payment::TopOfStack() const {
+  for (size_t i = itemPacks.size(); i-- > 0;)
+    if (const Object* o = itemPacks[i].Get(); o && o->activeInHierarchy()) return o->transform().position();
+  return transform().position();
+}
+
 void Payment::PlayerUseObject(Player* player) {
   if (used) return;
   if (itemAmount >= 1) {
@@ -80,7 +87,10 @@ void Payment::PlayerUseObject(Player* player) {
     GlobalControl* gc = globalControl.Get();
     if (!gc) gc = GlobalControl::instance.Get();
     if (UI_Manager* hud = uI_Manager.Get(); hud && gc) {
-      StartCoroutine(hud->LerpCoins(gc->coins, itemAmount, 0.5f));
+      // Coins fly from the top of the stack into the HUD when it has them; the count-up is the same credit, shown
+      // along a ramp instead of coin by coin.
+      CoinFlight* flight = hud->gameObject().GetComponent<CoinFlight>();
+      if (!flight || !flight->Collect(TopOfStack(), itemAmount)) StartCoroutine(hud->LerpCoins(gc->coins, itemAmount, 0.5f));
     } else if (gc) {
       gc->coins = int(std::min<int64_t>(int64_t(gc->coins) + itemAmount, INT32_MAX));  // no HUD to count it up
     }

@@ -56,6 +56,7 @@ public:
 
 private:
   void PlayerUseObject(Player* player);
+  Vec3 TopOfStack() const;
   static Coroutine ShowCountLater(Ref<Payment> pile, float time);
 };
 

@@ -170,6 +170,16 @@ Coroutine UI_Manager::LerpCoins(int currentAmount, int amountToAdd, float durati
   return CountUp(world(), Ref<UI_Manager>(this), currentAmount, amountToAdd, duration);
 }
 
+int64_t UI_Manager::CreditUnshown(int amount) {
+  GlobalControl* gc = Control();
+  if (!gc) return 0;
+  const int before = gc->coins;
+  gc->coins = SaturatingAdd(before, amount);
+  const int64_t credited = int64_t(gc->coins) - before;
+  coinsNotShown_ += credited;
+  return credited;
+}
+
 Coroutine UI_Manager::CountUp(World& world, Ref<UI_Manager> hud, int currentAmount, int amountToAdd,
                               float duration) {
   // Holds back from the text what the count has not reached; gives it back however the sequence ends.

@@ -97,6 +97,10 @@ public:
   // currentAmount over duration seconds. The balance never waits for the sequence, so other writers, a second
   // count-up and a host that stops early all leave it exact; only the coin text lags while a count-up runs.
   Coroutine LerpCoins(int currentAmount, int amountToAdd, float duration);
+  // Credits coins to the balance now and keeps them off the coin text until ShowCredited hands them over (coins
+  // flying in from a pile). Returns what was credited: less than amount only at the top of the balance.
+  int64_t CreditUnshown(int amount);
+  void ShowCredited(int64_t amount) { coinsNotShown_ -= amount; }
   void UpdateProgressBar();
   // The rating: asked once per installation ("rated"), stars first behind an OK, then the review or a feedback mail.
   void ShowRateUI();
