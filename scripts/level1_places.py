@@ -164,10 +164,11 @@ def staff(kind, name, pos):
     torso = next((c for c in body["children"] if c["name"] == "Torso"), None)
     if torso:
         add_poses(kind, base, body, anim, torso)
-    packs = [] if kind != "loader" else [{"name": "Pack%d" % i, "active": False, "position": [0, 0.92 + 0.21 * i, 0.46],
-              "behaviours": [shape("box", [0.34, 0.2, 0.24], "#6fd6ff", shadow=True)],
-              "children": [{"name": "Band", "behaviours": [shape("box", [0.36, 0.05, 0.26], "#2f7fe0")]}]}
-             for i in range(MAX_PACKS)]
+    # A loader's packs stand one above the other, apart, the lowest held at its sides by the carry pose's hands.
+    packs = [] if kind != "loader" else [{"name": "Pack%d" % i, "active": False,
+                                          "position": [0, round(1.03 + 0.35 * i, 2), 0.4],
+                                          "behaviours": [{"type": "Model", "fields": {"model": "o2_pack", "shadow": False}}]}
+                                         for i in range(MAX_PACKS)]
     ring = {"name": "Ring", "position": [0, 0.02, 0], "behaviours": [
         shape("cylinder", [0.9, 0.01, 0.9], RING_OF[kind], emissive=True)]}
     helper = {"helperType": kind, "myTransform": "/" + base, "agent": "/" + base,

@@ -195,7 +195,7 @@ def stride(t, carry=False):
         "lift": 0.035 * abs(math.cos(t * 2 * math.pi)),
     }
     if carry:
-        # Hands on the straps of the load on the back.
+        # Both hands at the sides of the lowest pack of a stack held in front of the chest.
         pose.update({"UpperArm.R": (25, 10, 0), "ForeArm.R": (70, 0, 0), "UpperArm.L": (25, -10, 0), "ForeArm.L": (70, 0, 0)})
     else:
         pose.update({"UpperArm.R": (-24 * s, 4, 0), "UpperArm.L": (24 * s, -4, 0),
