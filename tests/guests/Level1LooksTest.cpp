@@ -2,13 +2,17 @@
 // turns the look's head, and a walk that changes direction shows the head leading the body.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "GuestScene.h"
 #include "platform/Math.h"
 #include "platform/Model.h"
 #include "platform/ModelData.h"
 #include "player/Player.h"
+#include "staff/Helper.h"
 
 namespace orbit::test {
 namespace {
@@ -63,6 +67,78 @@ TEST_F(Level1LooksTest, EveryGuestsAndThePlayersHeadBoneFollowsTheHeadTheCodeTur
   EXPECT_GT(most, 20.0f) << "the head never led the body round the turn";
   RunFor(1.0);
   EXPECT_LT(Math::Angle(m.boneTurn(), Math::Identity()), 1.0f);
+}
+
+// Where a character's hands are in the carry clip: the middle of the vertices skinned to each forearm's lower end.
+std::pair<Vec3, Vec3> CarryHands(const ModelData& m) {
+  std::vector<ModelLocal> pose = m.RestPose();
+  m.Sample(m.FindClip("carry"), 0, true, pose);
+  std::vector<glm::mat4> world(m.nodes.size());
+  m.WorldMatrices(pose, world);
+  const ModelSkin& skin = m.skins[0];
+  Vec3 hand[2] = {Vec3(0), Vec3(0)};
+  int count[2] = {0, 0};
+  for (size_t j = 0; j < skin.joints.size(); ++j) {
+    const std::string& name = m.nodes[size_t(skin.joints[j])].name;
+    const int side = name == "ForeArm.R" ? 0 : name == "ForeArm.L" ? 1 : -1;
+    if (side < 0) continue;
+    const glm::mat4 s = world[size_t(skin.joints[j])] * skin.inverseBind[j];
+    for (const ModelMesh& mesh : m.meshes)
+      for (const ModelPrimitive& p : mesh.primitives)
+        for (const ModelVertex& v : p.vertices)
+          if (v.joints[0] == j && v.weights[0] > 0.99f && v.position.y < 0.79f) {
+            hand[side] += Vec3(s * glm::vec4(v.position, 1));
+            ++count[side];
+          }
+  }
+  return {hand[0] / float(std::max(count[0], 1)), hand[1] / float(std::max(count[1], 1))};
+}
+
+// The packs a character carries are held in its hands and stand apart, one above the other.
+TEST_F(Level1LooksTest, CarriedPacksAreHeldInTheCarryPosesHandsAndStandApart) {
+  std::string error;
+  auto pack = LoadModelFile(std::string(ORBIT_ASSET_DIR) + "/models/o2_pack.glb", &error);
+  ASSERT_TRUE(pack) << error;
+  Vec3 lo(1e9f), hi(-1e9f);
+  for (const ModelMesh& mesh : pack->meshes)
+    for (const ModelPrimitive& p : mesh.primitives)
+      for (const ModelVertex& v : p.vertices) {
+        lo = glm::min(lo, v.position);
+        hi = glm::max(hi, v.position);
+      }
+  auto check = [&](const std::string& who, const std::string& look, const std::vector<Ref<Object>>& packs) {
+    SCOPED_TRACE(who);
+    auto m = LoadModelFile(std::string(ORBIT_ASSET_DIR) + "/models/" + look + ".glb", &error);
+    ASSERT_TRUE(m) << error;
+    const auto [right, left] = CarryHands(*m);
+    ASSERT_GE(packs.size(), 2u);
+    for (size_t i = 0; i < packs.size(); ++i) {
+      const Transform& t = packs[i]->transform();
+      ASSERT_NE(packs[i]->GetComponent<Model>(), nullptr);
+      EXPECT_EQ(packs[i]->GetComponent<Model>()->model, "o2_pack");
+      if (i == 0) {
+        // The lowest is gripped at its sides: the hands at its height, just outside its faces, in front of the body.
+        const Vec3 at = t.localPosition();
+        for (Vec3 hand : {right, left}) {
+          EXPECT_NEAR(hand.y, at.y, 0.1f);
+          EXPECT_NEAR(std::abs(hand.x - at.x), hi.x, 0.1f);
+          EXPECT_NEAR(hand.z, at.z, 0.1f);
+        }
+      } else {
+        const float gap = t.localPosition().y - packs[i - 1]->transform().localPosition().y - (hi.y - lo.y);
+        EXPECT_GT(gap, 0.0f) << "pack " << i << " touches the one below";
+      }
+    }
+  };
+  Player& p = *world().FindObjectOfType<Player>();
+  check("player", "player", p.o2Packs);
+  int loaders = 0;
+  world().ForEach<Helper>([&](Helper& h) {
+    if (h.helperType != Helper::HelperType::loader) return;
+    check(h.gameObject().Path(), BodyModel(h.transform())->model, h.o2Packs);
+    ++loaders;
+  });
+  EXPECT_GE(loaders, 1);
 }
 
 }  // namespace
