@@ -4,8 +4,10 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string_view>
 #include <vector>
 
 #include "core/GlobalControl.h"
@@ -256,8 +258,8 @@ namespace {
 constexpr double kReadDialog = 1.5;  // seconds a dialog stays open before the bot answers it, as a player reads
 constexpr double kRetryClick = 1.0;  // seconds before pressing again when a press did not close it
 
-// The first button that takes presses inside an open dialog, by its path.
-std::string ButtonIn(const Object& dialog) {
+// The first button that takes presses inside an open dialog, by its path; with a method, the first that calls it.
+std::string ButtonIn(const Object& dialog, std::string_view method = {}) {
   std::string found;
   std::vector<const Transform*> todo{&dialog.transform()};
   while (!todo.empty() && found.empty()) {
@@ -265,7 +267,10 @@ std::string ButtonIn(const Object& dialog) {
     todo.erase(todo.begin());
     const Object& o = t->gameObject();
     if (!o.activeInHierarchy()) continue;
-    if (const UiButton* b = o.GetComponent<UiButton>(); b && b->isActiveAndEnabled() && b->interactable) found = o.Path();
+    if (const UiButton* b = o.GetComponent<UiButton>(); b && b->isActiveAndEnabled() && b->interactable &&
+        (method.empty() || std::any_of(b->onClick.begin(), b->onClick.end(),
+                                       [&](const MethodCall& c) { return c.method == method; })))
+      found = o.Path();
     for (int i = 0; i < t->childCount(); ++i) todo.push_back(t->GetChild(i));
   }
   return found;
@@ -276,7 +281,7 @@ std::string ButtonIn(const Object& dialog) {
 std::string Autoplay::PendingClick(double t) {
   const UI_Manager* hud = UI_Manager::instance.Get();
   if (!hud) return {};
-  auto due = [&](const Ref<Object>& group, double& seenAt) -> std::string {
+  auto due = [&](const Ref<Object>& group, double& seenAt, std::string_view method = {}) -> std::string {
     const Object* dialog = group.Get();
     if (!dialog || !dialog->activeInHierarchy()) {
       seenAt = -1;
@@ -284,11 +289,15 @@ std::string Autoplay::PendingClick(double t) {
     }
     if (seenAt < 0) seenAt = t;
     if (t - seenAt < kReadDialog || t - clickedAt_ < kRetryClick) return {};
-    return ButtonIn(*dialog);
+    return ButtonIn(*dialog, method);
   };
   // The coming-soon dialog opens over the level-up one's place: the topmost first.
   std::string press = due(hud->soonUIHolder, soonSeenAt_);
   if (press.empty()) press = due(hud->levelUpUIHolder, levelUpSeenAt_);
+  // The rating question, which a player answers too: OK, then the first star, and "Later" on the feedback dialog,
+  // so a bot run in a window opens no store page or mail.
+  if (press.empty()) press = due(hud->badRateUIHolder, badRateSeenAt_, "CloseBadRateQuestionUI");
+  if (press.empty()) press = due(hud->rateUIHolder, rateSeenAt_);
   if (!press.empty()) clickedAt_ = t;
   return press;
 }
