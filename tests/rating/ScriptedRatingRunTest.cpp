@@ -56,5 +56,20 @@ TEST(ScriptedRatingRun, FiveStarsOpenTheStorePageAndTwoStarsMailTheTeam) {
   }
 }
 
+TEST(ScriptedRatingRun, TheBotAnswersTheQuestionLikeAPlayerAndOpensNothing) {
+  // Left open, the question covered the rest of every bot run; answered with a high star or by mail, a bot run
+  // in a window would open a browser or a mail client.
+  ScratchDir data;
+  const RunResult r = RunGame("--headless --autoplay --data-dir '" + data.path() + "' --run-for 60 --dump '" +
+                              (data / "dump.json") + "'");
+  ASSERT_EQ(r.status, 0) << r.err;
+  const GameDump dump(data / "dump.json");
+  ASSERT_EQ(dump.doc["preferences"]["rated"], 1) << "the bot no longer reaches the rater place in a minute?";
+  EXPECT_FALSE(dump.Active("Dialogs/RateUI"));
+  EXPECT_FALSE(dump.Active("Dialogs/BadRateUI"));
+  EXPECT_TRUE(!dump.doc.contains("linksOpened") || dump.doc["linksOpened"].empty()) << dump.doc["linksOpened"];
+  EXPECT_NE(ReadText(data / "analytics.jsonl").find("\"name\":\"stars_1\""), std::string::npos);
+}
+
 }  // namespace
 }  // namespace orbit::test
