@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Ref.h"
 #include "platform/Types.h"
@@ -44,13 +45,37 @@ struct Capsule {
   float r = 0;
 };
 
-WorldShape ShapeOf(const Collider& c) {
-  const Transform& t = c.transform();
-  Quat q = glm::normalize(t.rotation());
-  Vec3 s = glm::abs(t.lossyScale());
+// Everything a collider's world shape is made from, as read: equal bits give an equal shape.
+struct ShapeInput {
+  Vec3 position{0}, scale{0};
+  Quat rotation{1, 0, 0, 0};
+  ColliderShape shape = ColliderShape::box;
+  Vec3 center{0}, size{0};
+  float radius = 0, height = 0;
+
+  explicit ShapeInput(const Collider& c) {
+    const Transform& t = c.transform();
+    position = t.position();
+    rotation = t.rotation();
+    scale = t.lossyScale();
+    shape = c.shape;
+    center = c.center;
+    size = c.size;
+    radius = c.radius;
+    height = c.height;
+  }
+  ShapeInput() = default;
+  bool operator==(const ShapeInput& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+};
+static_assert(sizeof(ShapeInput) == 19 * 4, "no padding, so memcmp compares only values");
+
+WorldShape ShapeOf(const ShapeInput& in) {
+  Quat q = glm::normalize(in.rotation);
+  Vec3 s = glm::abs(in.scale);
+  const ShapeInput& c = in;
   WorldShape w;
   w.shape = c.shape;
-  w.center = t.position() + Rotate(q, s * c.center);
+  w.center = in.position + Rotate(q, s * c.center);
   w.inverse = glm::conjugate(q);
   const float radius = std::max(c.radius, 0.0f);
   const float height = std::max(c.height, 0.0f);
@@ -87,6 +112,8 @@ WorldShape ShapeOf(const Collider& c) {
   w.hi = w.center + extent;
   return w;
 }
+
+WorldShape ShapeOf(const Collider& c) { return ShapeOf(ShapeInput(c)); }
 
 // The capsule a volume tests a body by: exact for spheres and capsules, bounding for cylinders and boxes.
 Capsule BoundingCapsule(const WorldShape& w) {
@@ -335,6 +362,15 @@ struct PhysicsWorld::Impl {
     bool destroyed = false;
     bool inOrder = false;
     bool inPending = false;
+    // The shape last gathered and what it was made from: most colliders stand still, so most steps reuse it.
+    bool cached = false;
+    bool cellsOfVolume = false;
+    uint32_t cellEpoch = 0;
+    ShapeInput input;
+    WorldShape shape;
+    Capsule capsule;  // bodies
+    Vec3 lo{0}, hi{0};
+    int32_t cx0 = 0, cx1 = 0, cz0 = 0, cz1 = 0;
   };
   struct Body {
     uint32_t proxy;
@@ -348,7 +384,8 @@ struct PhysicsWorld::Impl {
     uint32_t proxy;
     uint64_t key;
     const Object* object;
-    WorldShape shape;
+    const WorldShape* shape;  // in its proxy, which stays put until the reports begin
+    int32_t cx0, cx1, cz0, cz1;
   };
   struct Contact {
     uint64_t volumeKey, bodyKey;
@@ -373,6 +410,7 @@ struct PhysicsWorld::Impl {
   std::vector<Event> events;
 
   float cellSize = 2, invCell = 0.5f;
+  uint32_t cellEpoch = 1;  // grows with every cell size, so cached cells are redone
   bool dispatching = false;
 
   void Reserve(size_t n) {
@@ -472,17 +510,34 @@ struct PhysicsWorld::Impl {
     volumes.clear();
     bodies.clear();
     for (uint32_t i : order) {
-      const Proxy& p = proxies[i];
-      const Collider* c = p.ref.Get();
+      Proxy& q = proxies[i];
+      const Collider* c = q.ref.Get();
       assert(c && "a registered collider was freed without its destroyed moment");
       if (!c || !c->isActiveAndEnabled()) continue;
-      WorldShape w = ShapeOf(*c);
+      const ShapeInput in(*c);
+      if (!q.cached || !(q.input == in)) {
+        q.input = in;
+        q.shape = ShapeOf(in);
+        q.capsule = BoundingCapsule(q.shape);
+        q.lo = glm::min(q.capsule.a, q.capsule.b) - Vec3(q.capsule.r);
+        q.hi = glm::max(q.capsule.a, q.capsule.b) + Vec3(q.capsule.r);
+        q.cached = true;
+        q.cellEpoch = 0;
+      }
+      if (q.cellEpoch != cellEpoch || q.cellsOfVolume != c->isTrigger) {
+        // A volume is looked up by its shape's bounds, a body filed by its capsule's.
+        const Vec3 lo = c->isTrigger ? q.shape.lo : q.lo, hi = c->isTrigger ? q.shape.hi : q.hi;
+        q.cx0 = Cell(lo.x);
+        q.cx1 = Cell(hi.x);
+        q.cz0 = Cell(lo.z);
+        q.cz1 = Cell(hi.z);
+        q.cellEpoch = cellEpoch;
+        q.cellsOfVolume = c->isTrigger;
+      }
       if (c->isTrigger) {
-        volumes.push_back(Volume{i, p.key, &c->gameObject(), w});
+        volumes.push_back(Volume{i, q.key, &c->gameObject(), &q.shape, q.cx0, q.cx1, q.cz0, q.cz1});
       } else {
-        Capsule cap = BoundingCapsule(w);
-        Vec3 lo = glm::min(cap.a, cap.b) - Vec3(cap.r), hi = glm::max(cap.a, cap.b) + Vec3(cap.r);
-        bodies.push_back(Body{i, p.key, &c->gameObject(), cap, lo, hi, Cell(lo.x), Cell(hi.x), Cell(lo.z), Cell(hi.z)});
+        bodies.push_back(Body{i, q.key, &c->gameObject(), q.capsule, q.lo, q.hi, q.cx0, q.cx1, q.cz0, q.cz1});
       }
     }
   }
@@ -518,6 +573,7 @@ struct PhysicsWorld::Impl {
 
   // Overlapping bodies of one volume, in creation order, into hits.
   void Query(const Volume& v) {
+    const WorldShape& shape = *v.shape;
     hits.clear();
     if (++stamp == 0) {
       std::fill(stamps.begin(), stamps.end(), 0);
@@ -527,10 +583,10 @@ struct PhysicsWorld::Impl {
       if (stamps[i] == stamp) return;
       stamps[i] = stamp;
       const Body& b = bodies[i];
-      if (b.object == v.object || !BoundsOverlap(b.lo, b.hi, v.shape.lo, v.shape.hi)) return;
-      if (Narrow(v.shape, b.capsule)) hits.push_back(i);
+      if (b.object == v.object || !BoundsOverlap(b.lo, b.hi, shape.lo, shape.hi)) return;
+      if (Narrow(shape, b.capsule)) hits.push_back(i);
     };
-    const int32_t x0 = Cell(v.shape.lo.x), x1 = Cell(v.shape.hi.x), z0 = Cell(v.shape.lo.z), z1 = Cell(v.shape.hi.z);
+    const int32_t x0 = v.cx0, x1 = v.cx1, z0 = v.cz0, z1 = v.cz1;
     const int64_t cells = (int64_t(x1) - x0 + 1) * (int64_t(z1) - z0 + 1);
     if (cells >= int64_t(bodies.size())) {
       for (uint32_t i = 0; i < bodies.size(); ++i) test(i);
@@ -757,6 +813,7 @@ void PhysicsWorld::SetCellSize(float size) {
   if (!(size > 0) || !std::isfinite(size)) return;
   impl_->cellSize = size;
   impl_->invCell = 1 / size;
+  if (++impl_->cellEpoch == 0) impl_->cellEpoch = 1;
 }
 
 size_t PhysicsWorld::bufferBytes() const { return impl_->Bytes(); }

@@ -2,6 +2,7 @@
 // the world while reports run, report order and determinism.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <numeric>
 
 #include "PhysicsSupport.h"
@@ -270,6 +271,58 @@ TEST_F(Triggers, VolumesDoNotReportBodiesOnTheirOwnObject) {
                   R"(},{"type":"Collider","fields":)" + kBoxVolume + "}," + kSpy + "]}"}));
   Physics(2);
   EXPECT_TRUE(Spy("Guest")->records.empty());
+}
+
+// Shapes at rest are not worked out again each step; anything they are made from that changes must still be seen.
+TEST_F(Triggers, ColliderAtRestIsSeenAfterAnyChangeToWhatItsShapeIsMadeOf) {
+  struct Case {
+    const char* name;
+    std::function<void(World&)> change;
+  };
+  auto collider = [](World& w, const char* path) { return w.Find(path)->GetComponent<Collider>(); };
+  const Case cases[] = {
+      {"volume grows", [&](World& w) { collider(w, "Holder/Volume")->size = Vec3(4, 2, 2); }},
+      {"volume's centre moves", [&](World& w) { collider(w, "Holder/Volume")->center = Vec3(1, 0, 0); }},
+      {"volume becomes a long capsule along x",
+       [&](World& w) {
+         Collider* c = collider(w, "Holder/Volume");
+         c->shape = ColliderShape::capsule;
+         c->height = 4;
+         w.Find("Holder/Volume")->transform().SetLocalRotation(Math::Euler(0, 0, 90));
+       }},
+      {"volume's parent moves", [](World& w) { w.Find("Holder")->transform().SetPosition(Vec3(21.2f, 0, 0)); }},
+      {"volume's parent grows", [](World& w) { w.Find("Holder")->transform().SetLocalScale(Vec3(2.5f, 1, 1)); }},
+      {"body grows", [&](World& w) { collider(w, "Body")->radius = 1.1f; }},
+      {"body moves", [](World& w) { w.Find("Body")->transform().SetPosition(Vec3(21.3f, 0, 0)); }},
+      {"a second volume stops being a volume and becomes a body",
+       [&](World& w) { collider(w, "Other")->isTrigger = false; }},
+      {"the floor cells shrink as the body steps in",
+       [](World& w) {
+         w.Service<PhysicsWorld>().SetCellSize(0.25f);
+         w.Find("Body")->transform().SetPosition(Vec3(21.3f, 0, 0));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Reset();
+    // Body at x = 22 (r 0.4), volume 2 wide at x = 20: 0.6 apart, then a change closes the gap. "Other" is a
+    // volume at x = 20.9 that is not seen until it is turned into a body.
+    std::vector<std::string> objects = {
+        R"({"name":"Holder","position":[20,0,0],"children":[)" + ObjectJson("Volume", "[0,0,0]", kBoxVolume, kSpy) +
+            "]}",
+        ObjectJson("Body", "[22,0,0]", R"({"shape":"sphere","radius":0.4})"),
+        ObjectJson("Other", "[20.9,0,0]", R"({"shape":"sphere","radius":0.1,"isTrigger":true})")};
+    // Far-off bodies, so volumes look bodies up in the floor cells rather than test them all.
+    for (int i = 0; i < 40; ++i)
+      objects.push_back(ObjectJson("Far" + std::to_string(i), "[" + std::to_string(100 + 3 * i) + ",0,50]", kGuestBody));
+    Load(SceneJson(objects));
+    Physics(3);
+    TriggerSpy* spy = Spy("Holder/Volume");
+    ASSERT_EQ(spy->Count(TriggerKind::enter), 0);
+    c.change(world());
+    Physics(1);
+    EXPECT_EQ(spy->Count(TriggerKind::enter), 1);
+  }
 }
 
 // The same seed gives the same reports and the same positions, step by step.
