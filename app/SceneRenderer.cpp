@@ -57,6 +57,7 @@ SceneRenderer::SceneRenderer(gl::Renderer& renderer, gl::UiRenderer& ui) : rende
   bones_.reserve(4096);
   screenCanvases_.reserve(16);
   worldCanvases_.reserve(64);
+  tagBlocked_.reserve(16);
 }
 
 gl::Camera SceneRenderer::CameraOf(const Camera& camera, float aspect) {
@@ -84,6 +85,7 @@ void SceneRenderer::Collect(World& world, glm::ivec2 viewport) {
   models_.SetDirectory(modelDir_.empty() ? world.options().assetDir + "/models" : modelDir_);
   Camera* cam = Camera::Main(world);
   hasCamera_ = cam != nullptr;
+  sceneCamera_ = cam;
   const float aspect = viewport.y > 0 ? float(viewport.x) / float(viewport.y) : 1.0f;
   camera_ = cam ? CameraOf(*cam, aspect) : gl::Camera{};
   // Rows of the clip transform give the view volume's planes (Gribb and Hartmann).
@@ -260,17 +262,16 @@ void SceneRenderer::DrawInterface(glm::ivec2 viewport, float pixelScale, const S
   const glm::vec2 screen(viewport);
   ui_.Begin(viewport, 1.0f);
   stats_.worldCanvases = 0;
-  if (hasCamera_) {
-    const float tanHalf = std::tan(glm::radians(camera_.fovYDegrees) * 0.5f);
+  if (hasCamera_ && sceneCamera_ && !worldCanvases_.empty()) {
+    // Tags are kept whole inside the safe view and off the HUD, as near their anchors as they can be.
+    Rect safe;
+    Ui::TagArea(sceneCamera_->world(), screen, &safe, &tagBlocked_);
     for (const CanvasEntry& e : worldCanvases_) {
-      const float pixelsPerMetre = screen.y / (2.0f * e.depth * tanHalf);
-      const float scale = pixelsPerMetre / std::max(e.canvas->worldPixelsPerUnit, 1e-3f) * e.scale;
-      const glm::vec2 size = e.canvas->referenceResolution;
-      const glm::vec2 centre = gl::Renderer::WorldToScreen(camera_, e.position, viewport);
-      const glm::vec2 half = size * scale * 0.5f;
-      if (centre.x + half.x < 0 || centre.y + half.y < 0 || centre.x - half.x > screen.x || centre.y - half.y > screen.y)
-        continue;
-      DrawCanvas(*e.canvas, centre - half, scale, size);
+      Rect r;
+      float scale = 1;
+      if (!Ui::WorldCanvasOnScreen(*e.canvas, *sceneCamera_, screen, &r, &scale)) continue;
+      r = Ui::KeepClear(r, safe, tagBlocked_);
+      DrawCanvas(*e.canvas, r.position, scale, e.canvas->referenceResolution);
       ++stats_.worldCanvases;
     }
   }

@@ -11,6 +11,7 @@
 #include "platform/backends/gl/ModelLibrary.h"
 #include "platform/backends/gl/Renderer.h"
 #include "platform/backends/gl/UiRenderer.h"
+#include "platform/UiRect.h"
 
 namespace orbit {
 
@@ -122,6 +123,8 @@ private:
   int64_t frame_ = 0;
   gl::Camera camera_;
   bool hasCamera_ = false;
+  const Camera* sceneCamera_ = nullptr;  // the world's main camera, for placing tags as the model does
+  std::vector<Rect> tagBlocked_;         // HUD rectangles world tags keep off, this frame
   float time_ = 0;
   SceneFrameStats stats_;
 };

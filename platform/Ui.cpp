@@ -2,8 +2,11 @@
 #include "platform/Ui.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "platform/Camera.h"
+#include "platform/Screen.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -67,6 +70,80 @@ Rect Ui::Place(const UiRect& rect, const Rect& parent, Vec2 parentScale, const F
   }
   --avoidDepth;
   return r;
+}
+
+bool Ui::WorldCanvasOnScreen(const Canvas& canvas, const Camera& camera, Vec2 screenSize, Rect* rect, float* scale) {
+  if (screenSize.x <= 0 || screenSize.y <= 0) return false;
+  const Transform& cam = camera.transform();
+  const Vec3 at = canvas.transform().position();
+  const float depth = glm::dot(at - cam.position(), cam.rotation() * Vec3(0, 0, 1));
+  if (depth <= camera.nearClip || depth >= camera.farClip) return false;
+  const float aspect = screenSize.x / screenSize.y;
+  // As the renderer sizes a tag: its canvas pixels per metre against the screen pixels a metre covers at its depth.
+  const float tanHalf = std::tan(glm::radians(camera.VerticalFov(aspect)) * 0.5f);
+  const float pixelsPerMetre = screenSize.y / (2.0f * depth * tanHalf);
+  const float k = pixelsPerMetre / std::max(canvas.worldPixelsPerUnit, 1e-3f) * std::abs(canvas.transform().lossyScale().x);
+  const Vec2 size = canvas.referenceResolution * k;
+  const Vec2 centre = camera.WorldToViewport(at, aspect) * screenSize;
+  const Rect r{centre - size * 0.5f, size};
+  if (r.Max().x < 0 || r.Max().y < 0 || r.position.x > screenSize.x || r.position.y > screenSize.y) return false;
+  *rect = r;
+  *scale = k;
+  return true;
+}
+
+void Ui::TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* blocked) {
+  blocked->clear();
+  const Screen* screen = world.FindService<Screen>();
+  const glm::vec4 i = screen ? screen->safeInsets : glm::vec4(0);
+  *safe = Rect{screenSize * Vec2(i.x, i.y), screenSize * Vec2(std::max(0.0f, 1 - i.x - i.z), std::max(0.0f, 1 - i.y - i.w))};
+  for (Behaviour* b : world.allBehaviours()) {
+    auto* c = dynamic_cast<Canvas*>(b);
+    if (!c || c->worldSpace() || !c->isActiveAndEnabled()) continue;
+    const float k = c->ScaleFor(screenSize);
+    Visit(*c, c->SizeFor(screenSize), [&](Object& o, const Rect& r) {
+      const auto* rect = o.GetComponent<UiRect>();
+      if (rect && rect->enabled() && rect->clearOfTags) blocked->push_back(Rect{r.position * k, r.size * k});
+    });
+  }
+}
+
+Rect Ui::KeepClear(const Rect& r, const Rect& area, std::span<const Rect> blocked) {
+  auto within = [&](Vec2 p) {
+    return Vec2(std::clamp(p.x, area.position.x, std::max(area.position.x, area.Max().x - r.size.x)),
+                std::clamp(p.y, area.position.y, std::max(area.position.y, area.Max().y - r.size.y)));
+  };
+  auto free = [&](Vec2 p) {
+    // Flush against a side counts as clear: a spot worked out as a side less a size lands a rounding off it.
+    constexpr float e = 0.01f;
+    for (const Rect& b : blocked)
+      if (p.x < b.Max().x - e && b.position.x < p.x + r.size.x - e && p.y < b.Max().y - e && b.position.y < p.y + r.size.y - e)
+        return false;
+    return true;
+  };
+  const Vec2 inside = within(r.position);
+  if (free(inside)) return Rect{inside, r.size};
+  // The nearest free spot lies flush against some blocked side or the area's edge, on each axis: try those.
+  constexpr size_t kMost = 16;
+  float xs[2 * kMost + 1], ys[2 * kMost + 1];
+  size_t n = 0;
+  xs[n] = inside.x, ys[n++] = inside.y;
+  for (size_t b = 0; b < blocked.size() && b < kMost; ++b) {
+    xs[n] = blocked[b].position.x - r.size.x, ys[n++] = blocked[b].position.y - r.size.y;
+    xs[n] = blocked[b].Max().x, ys[n++] = blocked[b].Max().y;
+  }
+  bool found = false;
+  Vec2 best = inside;
+  float bestDistance = 0;
+  for (size_t a = 0; a < n; ++a)
+    for (size_t c = 0; c < n; ++c) {
+      const Vec2 p = within(Vec2(xs[a], ys[c]));
+      if (!free(p)) continue;
+      const Vec2 d = p - r.position;
+      const float distance = glm::dot(d, d);
+      if (!found || distance < bestDistance) found = true, best = p, bestDistance = distance;
+    }
+  return Rect{best, r.size};
 }
 
 static bool TakesTouches(const Object& o) {

@@ -1,5 +1,8 @@
 // Interface layout and touch routing over the widget model; the renderer and the input code use these.
 #pragma once
+#include <span>
+#include <vector>
+
 #include "platform/Canvas.h"
 #include "platform/Color32.h"
 #include "platform/UiButton.h"
@@ -9,6 +12,7 @@
 
 namespace orbit {
 
+class Camera;
 class World;
 
 struct UiHit {
@@ -41,6 +45,17 @@ public:
   // Clicks the button under the point; true when a button took the click.
   static bool Click(Canvas& canvas, Vec2 canvasPoint, Vec2 canvasSize);
   static bool ClickScreen(World& world, Vec2 screenPoint, Vec2 screenSize);
+
+  // Where a world-space canvas falls on a screen of this many pixels, as the camera sees it: its rectangle in screen
+  // pixels (centred on the canvas's object) and the screen pixels per canvas pixel. False when it is behind the
+  // camera, beyond its clip planes or wholly off the screen.
+  static bool WorldCanvasOnScreen(const Canvas& canvas, const Camera& camera, Vec2 screenSize, Rect* rect, float* scale);
+  // The part of the screen world tags are kept in, in screen pixels: *safe, the screen's safe area, less *blocked, the
+  // rectangles marked clearOfTags on the active screen canvases. *blocked is cleared first, then filled.
+  static void TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* blocked);
+  // A rectangle moved as little as it can to lie whole inside area and off every blocked rectangle; unmoved when it
+  // already does. Where no place is free (a tag larger than the free area) it is only kept inside area.
+  static Rect KeepClear(const Rect& r, const Rect& area, std::span<const Rect> blocked);
 
   // What a rectangle is laid out in besides its parent: the canvas's safe area and size.
   struct Frame {

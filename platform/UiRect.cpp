@@ -44,7 +44,8 @@ void UiRect::Describe(TypeBuilder<UiRect>& t) {
       .Field("fitText", &UiRect::fitText)
       .Field("fitPadding", &UiRect::fitPadding)
       .Field("avoid", &UiRect::avoid)
-      .Field("avoidSpacing", &UiRect::avoidSpacing);
+      .Field("avoidSpacing", &UiRect::avoidSpacing)
+      .Field("clearOfTags", &UiRect::clearOfTags);
 }
 ORBIT_REGISTER(UiRect);
 

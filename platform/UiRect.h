@@ -29,7 +29,8 @@ struct Rect {
 //
 // Layout rules beyond the anchor: safeArea places the rectangle in the screen's safe area instead of its parent;
 // fitText widens it to a text's measured width (a pill that grows with its number); avoid moves it off other
-// rectangles, sliding sideways while that keeps it inside its parent and dropping below them when it does not.
+// rectangles, sliding sideways while that keeps it inside its parent and dropping below them when it does not;
+// clearOfTags keeps world-space tags (price tags, labels over the floor) from being drawn under it.
 class UiRect : public Behaviour {
   ORBIT_TYPE(UiRect)
 public:
@@ -43,6 +44,7 @@ public:
   float fitPadding = 0;            ///< Pixels.
   std::vector<Ref<Object>> avoid;  ///< Rectangles (of objects with a UiRect) this one never overlaps.
   float avoidSpacing = 0;          ///< Pixels kept clear between this rectangle and those it avoids.
+  bool clearOfTags = false;        ///< World-space tags are moved off this rectangle (a HUD group over the view).
 
   // parentScale: the product of the scales above, inside the canvas. Returns this rectangle; *scale receives the
   // scale its children inherit.

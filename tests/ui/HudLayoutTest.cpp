@@ -13,6 +13,7 @@
 
 #include "WorldFixture.h"
 #include "core/GlobalControl.h"
+#include "platform/Camera.h"
 #include "platform/FontMetrics.h"
 #include "platform/Localization.h"
 #include "platform/Screen.h"
@@ -187,6 +188,97 @@ TEST_F(HudLayoutTest, ThePillGrowsWithItsNumberAndKeepsItsRightEdge) {
   auto large = Layout({1280, 720});
   EXPECT_GT(large["RightSide/CoinPill"].size.x, small["RightSide/CoinPill"].size.x + 60);
   EXPECT_FLOAT_EQ(large["RightSide/CoinPill"].Max().x, small["RightSide/CoinPill"].Max().x);
+}
+
+// World tags, one of each kind the level shows (price, pile count, tutorial point, MAX), anchored all over the view
+// and past its edges on every window shape: each is drawn whole inside the safe area and off the HUD groups, exactly
+// at its anchor when it fits there, and otherwise no farther from it than the nearest free spot.
+TEST_F(HudLayoutTest, WorldTagsStayWholeInTheSafeViewAndOffTheHudAsNearTheirAnchorsAsThereIsRoom) {
+  SetBalance(123456789);  // the widest pill
+  Find("TutorialHud/MoveHint")->SetActive(true);
+  const Camera* cam = Camera::Main(world());
+  ASSERT_NE(cam, nullptr);
+  std::vector<Canvas*> tags;
+  world().ForEach<Canvas>([&](Canvas& c) {
+    if (!c.worldSpace()) return;
+    for (Canvas* t : tags)
+      if (t->referenceResolution == c.referenceResolution && t->worldPixelsPerUnit == c.worldPixelsPerUnit) return;
+    tags.push_back(&c);
+  });
+  ASSERT_GE(tags.size(), 4u);
+  const Transform& eye = cam->transform();
+  const float steps[] = {-0.08f, 0.0f, 0.05f, 0.15f, 0.3f, 0.5f, 0.7f, 0.85f, 0.95f, 1.0f, 1.08f};
+  std::string problems;
+  int placed = 0, moved = 0;
+  for (const Window& win : kWindows) {
+    Layout(win);  // the HUD as this window lays it out
+    const Vec2 screen(float(win.w), float(win.h));
+    Rect safe;
+    std::vector<Rect> blocked;
+    Ui::TagArea(world(), screen, &safe, &blocked);
+    if (blocked.size() < 4) problems += std::to_string(win.w) + "x" + std::to_string(win.h) + ": the HUD groups are not all blocked\n";
+    const bool thorough = (win.w == 540 && win.h == 960) || (win.w == 800 && win.h == 450);
+    const float tanV = std::tan(glm::radians(cam->VerticalFov(screen.x / screen.y)) * 0.5f), tanH = tanV * screen.x / screen.y;
+    for (Canvas* tag : tags) {
+      const float depth = 16;  // about the camera's distance to the floor
+      for (float u : steps)
+        for (float v : steps) {
+          const Vec3 local((u - 0.5f) * 2 * depth * tanH, (0.5f - v) * 2 * depth * tanV, depth);
+          tag->transform().SetPosition(eye.position() + eye.rotation() * local);
+          Rect r;
+          float scale;
+          if (!Ui::WorldCanvasOnScreen(*tag, *cam, screen, &r, &scale)) continue;
+          const Rect p = Ui::KeepClear(r, safe, blocked);
+          ++placed;
+          const std::string at = std::to_string(win.w) + "x" + std::to_string(win.h) + " " + tag->gameObject().Path() +
+                                 " at (" + std::to_string(u) + ", " + std::to_string(v) + ") " + Str(r) + " -> " + Str(p);
+          bool free = Inside(p, safe);
+          for (const Rect& b : blocked) free = free && !Overlap(p, b);
+          if (!free) problems += at + ": not whole in the free area\n";
+          bool fits = Inside(r, safe);
+          for (const Rect& b : blocked) fits = fits && !Overlap(r, b);
+          if (fits && glm::distance(p.position, r.position) > 0.5f) problems += at + ": moved though it fitted\n";
+          moved += !fits;
+          if (!thorough || fits) continue;
+          // The nearest free spot by brute force, on a grid of 4 px.
+          float nearest = 1e9f;
+          Vec2 spot(0);
+          for (float x = safe.position.x; x + r.size.x <= safe.Max().x; x += 4)
+            for (float y = safe.position.y; y + r.size.y <= safe.Max().y; y += 4) {
+              const Rect c{{x, y}, r.size};
+              bool ok = true;
+              for (const Rect& b : blocked) ok = ok && !Overlap(c, b);
+              if (ok && glm::distance(c.position, r.position) < nearest) nearest = glm::distance(c.position, r.position), spot = c.position;
+            }
+          if (glm::distance(p.position, r.position) > nearest + 6) {
+            problems += at + ": a nearer spot was free at " + std::to_string(spot.x) + "," + std::to_string(spot.y) + "\n";
+            for (const Rect& b : blocked) problems += "   blocked " + Str(b) + "\n";
+          }
+        }
+    }
+  }
+  EXPECT_EQ(problems, "");
+  EXPECT_GT(moved, 100) << "the anchors reach the edges and the HUD";
+  EXPECT_GT(placed, moved);
+}
+
+// Early in a portrait game, the camera back on the player after showing the first point, that point's tag lies
+// partly past the left edge of the view: it is drawn whole.
+TEST_F(HudLayoutTest, TheFirstPointsTagIsWholeAtThePortraitStart) {
+  const Window portrait{540, 960};
+  world().Service<Screen>().SetSafeInsets(Vec2(540, 960), 0, 0, 0, 0);
+  RunFor(8);
+  Layout(portrait);
+  Canvas* tag = Get<Canvas>("Tutorial/Tut1_FirstPlace/Arrow/Label");
+  ASSERT_NE(tag, nullptr);
+  ASSERT_TRUE(tag->isActiveAndEnabled());
+  Rect r, safe;
+  float scale;
+  ASSERT_TRUE(Ui::WorldCanvasOnScreen(*tag, *Camera::Main(world()), Vec2(540, 960), &r, &scale));
+  std::vector<Rect> blocked;
+  Ui::TagArea(world(), Vec2(540, 960), &safe, &blocked);
+  EXPECT_FALSE(Inside(r, safe)) << Str(r) << ": the anchor alone keeps it whole; this test no longer shows the cut";
+  EXPECT_TRUE(Inside(Ui::KeepClear(r, safe, blocked), safe));
 }
 
 // Lines of a text broken at spaces to a width, as the renderer breaks a text too wide for its rectangle.
