@@ -39,7 +39,7 @@ sanitize: deps
 # (apt-get install blender python3-numpy). One thread: Blender's threaded normals differ in the last bits run to run.
 # character.py makes every character; the name of its output picks which.
 MODEL_SOURCES := $(filter-out assets/source/kit.py assets/source/character.py,$(wildcard assets/source/*.py))
-CHARACTERS := guest guest_alien guest_robot player receptionist cleaner loader
+CHARACTERS := guest guest_hair guest_alien guest_robot player receptionist cleaner loader
 models:
 	@for job in $(foreach f,$(MODEL_SOURCES),$(f):$(basename $(notdir $(f)))) \
 	            $(foreach c,$(CHARACTERS),assets/source/character.py:$(c)); do \

@@ -22,15 +22,19 @@ using orbit::Json;
 // receptionists, three cleaners and two loaders.
 const std::pair<const char*, int> kCast[] = {
     {"Look_Guest", 21}, {"Look_Receptionist", 3}, {"Look_Cleaner", 3}, {"Look_Loader", 2}};
-const char* kSpecies[] = {"guest", "guest_alien", "guest", "guest_robot"};
+const char* kSpecies[] = {"guest", "guest_alien", "guest_hair", "guest_robot"};
 
-// Pose targets of a look are written relative to it; a copy placed under a new name points them at itself.
+// Pose targets and a model's bone source are written relative to the look; a copy placed under a new name points
+// them at itself.
 void Retarget(Json& o, const std::string& prefix) {
   if (auto b = o.find("behaviours"); b != o.end())
     for (Json& beh : *b)
-      if (auto f = beh.find("fields"); f != beh.end())
+      if (auto f = beh.find("fields"); f != beh.end()) {
         if (auto poses = f->find("poses"); poses != f->end())
           for (Json& p : *poses) p["target"] = prefix + p["target"].get<std::string>();
+        if (auto source = f->find("boneSource"); source != f->end() && source->is_string())
+          *source = prefix + source->get<std::string>();
+      }
   if (auto c = o.find("children"); c != o.end())
     for (Json& child : *c) Retarget(child, prefix);
 }

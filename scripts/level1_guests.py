@@ -248,7 +248,7 @@ def dock():
     return obj("Dock", [0, 0, 0], children=points + [spawner])
 
 
-SPECIES = ["guest", "guest_alien", "guest", "guest_robot"]
+SPECIES = ["guest", "guest_alien", "guest_hair", "guest_robot"]
 COLORS = ["#7ed957", "#ff8c42", "#59d8ff", "#c77dff", "#ffd166", "#ff5d8f", "#4cc9f0"]
 
 

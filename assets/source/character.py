@@ -1,7 +1,8 @@
 # Rigged characters: one skeleton and one set of clips for everyone; roles and species differ in colours and props.
 #
 #   blender -b -P assets/source/character.py -- assets/models/guest.glb
-# The output's name picks the character (guest, guest_alien, guest_robot, player, receptionist, cleaner, loader).
+# The output's name picks the character (guest, guest_hair, guest_alien, guest_robot, player, receptionist, cleaner,
+# loader).
 # Every part is a rigid piece bound wholly to one bone, so the chunky toy-like look bends at the joints only.
 import math
 import os
@@ -32,7 +33,8 @@ LOOKS = {
     #              suit       pants      skin      hat
     "guest":        ("#ffffff", "#596279", "#f1c9a5", "#ffffff"),
     "guest_alien":  ("#ffffff", "#3d4250", "#8ee06a", None),
-    "guest_robot":  ("#ffffff", "#4a5060", "#d8dde6", None),
+    "guest_hair":   ("#ffffff", "#5b4636", "#a86f45", None),
+    "guest_robot":  ("#ffffff", "#4a5060", "#d9955a", None),
     "player":       ("#f08a24", "#2f3e66", "#f3cfb0", None),
     "receptionist": ("#d94452", "#23262e", "#f1c9a5", "#d94452"),
     "cleaner":      ("#9b5de5", "#4a3a6b", "#e0b08a", "#4cc9f0"),
@@ -104,8 +106,12 @@ elif ROLE == "loader":
     part("Chest", kit.box("Stripe", (0, 1.12, 0.19), (0.5, 0.06, 0.03), kit.material("white", glow=True), bevel=0.01))
     part("Chest", kit.box("StripeBack", (0, 1.12, -0.19), (0.5, 0.06, 0.03), kit.material("white", glow=True), bevel=0.01))
 elif guest:
+    # Seen from the game's camera a traveller is mostly the top of a head: a white cap, dark hair, a green alien
+    # or a copper robot tell them apart at a glance.
     if hat_hex:
         part("Head", kit.sphere("Cap", (0, 1.67, -0.02), (0.43, 0.2, 0.43), kit.material("white"), detail=2))
+    elif ROLE == "guest_hair":
+        part("Head", kit.sphere("Hair", (0, 1.66, -0.04), (0.45, 0.28, 0.44), kit.material("hair", colour="#3a2418"), detail=2))
     part("ForeArm.R", kit.box("Case", (0.42, 0.52, 0), (0.14, 0.34, 0.46), kit.material("case", colour="#a0673a"), bevel=0.04))
     part("ForeArm.R", kit.box("Handle", (0.4, 0.71, 0), (0.05, 0.05, 0.2), kit.material("handle", colour="#4a3020"), bevel=0.01))
 
