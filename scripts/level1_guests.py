@@ -75,9 +75,12 @@ def shape(mesh, size, color, offset=None, emissive=False, shadow=False):
     return {"type": "Shape", "fields": f}
 
 
-def model(name, size):
+def model(name, size, offset=None):
     """A made model of assets/models/, fitted to the extents it was made at, so a re-export cannot resize it in the scene."""
-    return {"type": "Model", "fields": {"model": name, "size": size}}
+    f = {"model": name, "size": size}
+    if offset:
+        f["offset"] = offset
+    return {"type": "Model", "fields": f}
 
 
 def obstacle(size, center=None, cylinder=False):
@@ -170,9 +173,9 @@ def room(n, x, z):
     locker = obj("Locker", [-1.1, 0, -0.6], [
         {"type": "UseObject", "fields": {"useType": "other", "startTime": 1, "myJob": base + "/Locker/Job",
                                          "myRoom": base}},
-        shape("box", [0.45, 1.1, 0.45], "#c9d3e3", offset=[0, 0.55, 0], shadow=True)] + obstacle([0.45, 1.1, 0.45]),
-        [obj("Door", [0, 0.6, 0.235], [shape("box", [0.36, 0.8, 0.02], "#59d8ff", emissive=True)]),
-         obj("Job", [-0.2, 0, 2.2], lj, lc)])
+        # its door stands 2 cm proud of the cabinet toward the room
+        model("locker", [0.45, 1.1, 0.47], offset=[0, 0, 0.01])] + obstacle([0.45, 1.1, 0.45]),
+        [obj("Job", [-0.2, 0, 2.2], lj, lc)])
     r = {"type": "Room", "fields": {"myUseObjects": [base + "/Pod", base + "/Locker"],
                                     "myMainUseObject": base + "/Pod", "createVFX": "@Fx_RoomCreate", "center": base,
                                     "tutCreate": None, "tutArrow": None}}

@@ -189,12 +189,9 @@ def pad(name, pos, extra, kind):
     f = {"upgradeType": "level" if kind == "level" else extra["type"], "upgradeValue": extra.get("value", 0)}
     if kind == "level":
         f.update({"levelNumber": extra["n"], "levelUpReward": extra["reward"], "maxObjectToUnlock": extra["goal"]})
-    color = PAD_COLORS[f["upgradeType"]]
-    children = [{"instance": "Look_UpgradePad", "name": "Look", "set": {"Ring/Shape.color": color}}]
-    if kind == "level":  # a star of two crossed bars over the pad
-        for i, yaw in enumerate((0, 60, 120)):
-            children.append({"name": "Star%d" % i, "position": [0, 0.1, 0], "rotation": [0, yaw, 0],
-                             "behaviours": [shape("box", [0.9, 0.03, 0.16], color, emissive=True)]})
+    # The pad models' ring (and the level pad's star) take the colour; the level pad has a star for a chevron.
+    look = "Look_LevelPad" if kind == "level" else "Look_UpgradePad"
+    children = [{"instance": look, "name": "Look", "set": {"Model/Model.color": PAD_COLORS[f["upgradeType"]]}}]
     return {"name": name, "active": False, "position": [pos[0], 0, pos[1]],
             "behaviours": [{"type": "Upgrade", "fields": f}], "children": children}
 

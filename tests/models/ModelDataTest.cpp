@@ -4,10 +4,12 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <set>
 
 #include <nlohmann/json.hpp>
 
 #include "GlbBuilder.h"
+#include "ScratchDir.h"
 #include "platform/ModelData.h"
 
 namespace orbit {
@@ -249,6 +251,31 @@ TEST(ModelData, ATurnedBoneTurnsItsBranchAboutItsJointAndNothingElse) {
   m->TurnNode(-1, yaw, untouched, scratch);
   m->TurnNode(int(m->nodes.size()), yaw, untouched, scratch);
   EXPECT_EQ(untouched, rest);
+}
+
+// A scene naming a model that is not there draws a grey placeholder and only logs it: every name the shipped scenes
+// give a Model (directly or through an instance's "set") must be a file that loads.
+TEST(ModelData, EveryModelTheScenesNameIsShippedAndLoads) {
+  const std::filesystem::path assets(ORBIT_ASSET_DIR);
+  std::set<std::string> names;
+  std::function<void(const Json&)> visit = [&](const Json& j) {
+    if (j.is_object()) {
+      if (j.value("type", "") == "Model" && j.contains("fields") && j["fields"].contains("model"))
+        names.insert(j["fields"]["model"].get<std::string>());
+      if (j.contains("set") && j["set"].is_object())
+        for (auto& [key, value] : j["set"].items())
+          if (key.ends_with("Model.model")) names.insert(value.get<std::string>());
+    }
+    if (j.is_structured())
+      for (const Json& child : j) visit(child);
+  };
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(assets / "scenes"))
+    if (entry.path().extension() == ".json") visit(Json::parse(test::ReadText(entry.path().string())));
+  ASSERT_FALSE(names.empty());
+  for (const std::string& name : names) {
+    std::string error;
+    EXPECT_TRUE(LoadModelFile((assets / "models" / (name + ".glb")).string(), &error)) << name << ": " << error;
+  }
 }
 
 }  // namespace
