@@ -12,12 +12,14 @@
 #include "economy/Upgrade.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/FontMetrics.h"
 #include "platform/GameConfig.h"
 #include "platform/Localization.h"
 #include "platform/Math.h"
 #include "platform/Singleton.h"
 #include "platform/Types.h"
 #include "platform/UiImage.h"
+#include "platform/UiRect.h"
 #include "platform/UiText.h"
 #include "platform/UrlOpener.h"
 #include "platform/World.h"
@@ -72,6 +74,7 @@ void UI_Manager::Describe(TypeBuilder<UI_Manager>& t) {
       .Field("rightSide", &UI_Manager::rightSide)
       .Field("progressBar", &UI_Manager::progressBar)
       .Field("stageText", &UI_Manager::stageText)
+      .Field("levelUpNextText", &UI_Manager::levelUpNextText)
       .Computed("coinsNotShown", [](const UI_Manager& m) { return Json(m.coinsNotShown_); })
       .Method("UpdateProgressBar", &UI_Manager::UpdateProgressBar)
       .Method("ShowRateUI", &UI_Manager::ShowRateUI)
@@ -382,7 +385,26 @@ void UI_Manager::LevelUp(int levelNum, int moneyAmount) {
     if (auto le = world().Service<Localization>().Text("le")) t->SetText(*le + " " + std::to_string(levelNum));
   if (UiText* t = levelUpMoneyText.Get()) t->SetText(std::to_string(moneyAmount));
   if (UiText* t = levelUpNumBarText.Get()) t->SetText(std::to_string(int64_t(levelNum) + 1));
+  CentreNextLevel();
   levelUpMoneyAmount = moneyAmount;
+}
+
+// The label's length differs by language by a factor of nearly three; boxes fixed for one of them leave the line
+// off the panel's middle for the others.
+void UI_Manager::CentreNextLevel() {
+  UiText* label = levelUpNextText.Get();
+  UiText* number = levelUpNumBarText.Get();
+  UiRect* lr = label ? label->gameObject().GetComponent<UiRect>() : nullptr;
+  UiRect* nr = number ? number->gameObject().GetComponent<UiRect>() : nullptr;
+  if (!lr || !nr) return;
+  const FontMetrics& font = FontMetrics::Default();
+  const float lw = std::min(font.Width(label->text, label->fontSize, label->bold), lr->size.x);
+  const float nw = std::min(font.Width(number->text, number->fontSize, number->bold), nr->size.x);
+  const float gap = number->fontSize * 0.25f;
+  const float left = -(lw + gap + nw) * 0.5f;
+  // The label is right-aligned in its box, the number left-aligned in its own.
+  lr->anchoredPosition.x = left + lw - (1 - lr->pivot.x) * lr->size.x;
+  nr->anchoredPosition.x = left + lw + gap + nr->pivot.x * nr->size.x;
 }
 
 void UI_Manager::LevelUp_Ok() {

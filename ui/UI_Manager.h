@@ -88,6 +88,7 @@ public:
   Ref<Object> rightSide;    ///< Hidden in creative mode.
   Ref<Object> progressBar;  ///< Hidden in creative mode.
   Ref<UiText> stageText;    ///< Label of the progress bar: the stage the level is at ("Level 2").
+  Ref<UiText> levelUpNextText;  ///< "Next level" before levelUpNumBarText; the two are centred as one line.
 
   void Awake() override;
   void Start() override;
@@ -145,6 +146,7 @@ private:
   void FPS();
   void ActivateAudioButtons();
   void ComingSoon();
+  void CentreNextLevel();
   void ShowRateQuestion();
   void Click();
   void Open(const Ref<Object>& holder, const Ref<Animator>& anim);

@@ -7,6 +7,7 @@
 #include <climits>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -397,6 +398,34 @@ TEST_F(DialogLayoutTest, EveryDialogFitsTheSafeAreaAndItsTextsFitTheirBoxesAtAny
     }
   }
   EXPECT_EQ(problems, "");
+}
+
+// "Next level" and the number after it read as one line in the middle of the panel, whatever the label's length.
+TEST_F(DialogLayoutTest, TheNextLevelLineIsCentredOnThePanelInEveryLanguage) {
+  Localization& loc = world().Service<Localization>();
+  const FontMetrics& font = FontMetrics::Default();
+  std::set<std::string> labels;
+  for (int language : kLanguages) {
+    loc.SetCurrentLanguage(language);
+    Step();
+    CloseAll();
+    labels.insert(Get<UiText>("Dialogs/LevelUpUI/Panel/NextLevel")->text);
+    for (int level : {1, 9, 99}) {
+      hud->LevelUp(level, 500);
+      RunFor(0.5);  // the pop has settled
+      const Vec2 size = dialogs->SizeFor(Vec2(1280, 720));
+      const Rect panel = Ui::RectOf(*Find("Dialogs/LevelUpUI/Panel"), size);
+      const Rect l = Ui::RectOf(*Find("Dialogs/LevelUpUI/Panel/NextLevel"), size);
+      const Rect n = Ui::RectOf(*Find("Dialogs/LevelUpUI/Panel/LevelUpNumBarText"), size);
+      const UiText* label = Get<UiText>("Dialogs/LevelUpUI/Panel/NextLevel");
+      const UiText* number = Get<UiText>("Dialogs/LevelUpUI/Panel/LevelUpNumBarText");
+      const float from = l.Max().x - font.Width(label->text, label->fontSize, label->bold);  // right-aligned
+      const float to = n.position.x + font.Width(number->text, number->fontSize, number->bold);  // left-aligned
+      EXPECT_NEAR((from + to) * 0.5f, panel.Center().x, 1.0f) << Localization::EnglishName(language) << " " << label->text << " " << level;
+      EXPECT_GT(n.position.x, l.Max().x) << Localization::EnglishName(language);
+    }
+  }
+  EXPECT_EQ(labels.size(), std::size(kLanguages));  // every language's own label was laid out
 }
 
 }  // namespace
