@@ -75,11 +75,13 @@ def shape(mesh, size, color, offset=None, emissive=False, shadow=False):
     return {"type": "Shape", "fields": f}
 
 
-def model(name, size, offset=None):
+def model(name, size, offset=None, shadow=True):
     """A made model of assets/models/, fitted to the extents it was made at, so a re-export cannot resize it in the scene."""
     f = {"model": name, "size": size}
     if offset:
         f["offset"] = offset
+    if not shadow:
+        f["shadow"] = False
     return {"type": "Model", "fields": f}
 
 
@@ -232,7 +234,7 @@ def dock():
         points.append(obj(name, [-17.8, 0, z], [
             {"type": "UseObject", "fields": {"useType": "spaceShip", "startTime": 1, "myJob": None, "myAnim": p}},
             trigger_sphere(0.9), anim],
-            [shuttle, obj("Pad", [0, 0.012, 0], [shape("cylinder", [1.4, 0.02, 1.4], "#ffd16655", emissive=True)])]))
+            [shuttle, obj("Pad", [0, 0.012, 0], [model("landing_pad", [1.4, 0.036, 1.4], shadow=False)])]))
     sp = base + "/Spawner"
     # The ferry comes in from space, sets down beside the spawn point, lets two guests off and flies on.
     parked, landed = [-30.0, 12.0, -12.0], [-1.2, 1.2, 0]
