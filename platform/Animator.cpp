@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -147,9 +148,16 @@ void Animator::ApplyPoses(float dt) {
     }
     const float w = p.weight;
     // The bob lifts from rest and back, so a standing character rests at its own height.
-    const float bob = p.bobHeight * 0.5f * (1 - std::cos(kTwoPi * p.phase)) * w;
+    const float bob = p.bobHeight * 0.5f * (1 - (p.phase == 0 ? 1.0f : std::cos(kTwoPi * p.phase))) * w;
     const Vec3 offset = p.offset * w + Vec3(0, bob, 0);
-    const Quat rotation = glm::slerp(Math::Identity(), Math::Euler(p.rotation), w);
+    if (!p.turnKnown || std::memcmp(&p.turnEuler, &p.rotation, sizeof(Vec3)) != 0 ||
+        std::memcmp(&p.turnWeight, &w, sizeof(float)) != 0) {
+      p.turn = glm::slerp(Math::Identity(), Math::Euler(p.rotation), w);
+      p.turnEuler = p.rotation;
+      p.turnWeight = w;
+      p.turnKnown = true;
+    }
+    const Quat rotation = p.turn;
     const Vec3 scale = glm::max(glm::mix(Vec3(1), p.scale, w), Vec3(1e-3f));
     // Deltas: take off what was applied last time, put on the new one, so other motion of the target is kept.
     t->SetLocalPosition(t->localPosition() + (offset - p.appliedOffset));

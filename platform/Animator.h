@@ -66,6 +66,11 @@ struct AnimatorPose {
   Quat appliedRotation{1, 0, 0, 0};
   Vec3 appliedScale{1, 1, 1};
   bool bound = false;  ///< A null target has been taken as the animator's own object.
+  // The turn last worked out and what from: a pose holds still at full or no weight most of the time.
+  bool turnKnown = false;
+  Vec3 turnEuler{0, 0, 0};
+  float turnWeight = 0;
+  Quat turn{1, 0, 0, 0};
 };
 
 enum class AnimatorEasing { linear, easeIn, easeOut, easeInOut };

@@ -196,6 +196,11 @@ TEST_F(AnimatorTest, BoolPoseTurnsTheChildAndBack) {
   Step(1);
   EXPECT_LT(Math::Angle(Body().localRotation(), Math::Euler(-90, 0, 0)), 0.01f);
   EXPECT_FLOAT_EQ(Body().localPosition().y, 1.0f);
+  // Held at full weight, a pose whose turn is changed by code turns its target to the new one.
+  Step(2);
+  Anim()->poses[0].rotation = Vec3(-45, 0, 0);
+  Step(1);
+  EXPECT_LT(Math::Angle(Body().localRotation(), Math::Euler(-45, 0, 0)), 0.01f);
   Anim()->SetBool("sleep", false);
   Step(1);
   EXPECT_LT(Math::Angle(Body().localRotation(), rest), 0.01f);
