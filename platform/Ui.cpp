@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/Camera.h"
@@ -98,8 +99,10 @@ void Ui::TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* b
   const glm::vec4 i = screen ? screen->safeInsets : glm::vec4(0);
   *safe = Rect{screenSize * Vec2(i.x, i.y), screenSize * Vec2(std::max(0.0f, 1 - i.x - i.z), std::max(0.0f, 1 - i.y - i.w))};
   for (Behaviour* b : world.allBehaviours()) {
-    auto* c = dynamic_cast<Canvas*>(b);
-    if (!c || c->worldSpace() || !c->isActiveAndEnabled()) continue;
+    // An exact type test: a cast of each of the level's thousands of behaviours cost more than the layout.
+    if (!b || typeid(*b) != typeid(Canvas)) continue;
+    auto* c = static_cast<Canvas*>(b);
+    if (c->worldSpace() || !c->isActiveAndEnabled()) continue;
     const float k = c->ScaleFor(screenSize);
     Visit(*c, c->SizeFor(screenSize), [&](Object& o, const Rect& r) {
       const auto* rect = o.GetComponent<UiRect>();
