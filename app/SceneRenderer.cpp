@@ -230,7 +230,10 @@ void SceneRenderer::AddModel(const Model& model, const glm::mat4& m, const Anima
       state.times[c] += frameDelta_ * (paced ? stride : 1.0f);
     }
     inst.boneBase = float(bones_.size());
-    if (state.boneNode == -2) state.boneNode = model.bone.empty() ? -1 : entry.data->FindNode(model.bone);
+    if (state.posed != &entry) {
+      state.posed = &entry;
+      state.boneNode = model.bone.empty() ? -1 : entry.data->FindNode(model.bone);
+    }
     gl::ModelLibrary::Pose(entry, std::span<const float, gl::kCharacterClips>(state.weights),
                            std::span<const float, gl::kCharacterClips>(state.times), bones_, state.boneNode,
                            model.boneTurn());

@@ -93,7 +93,8 @@ private:
     float weights[gl::kCharacterClips] = {1, 0, 0, 0, 0, 0};
     float times[gl::kCharacterClips] = {};
     int64_t usedFrame = 0;
-    int boneNode = -2;  ///< The model's node its Model's bone names; -1: none, -2: not looked up yet.
+    int boneNode = -1;  ///< The node its Model's bone names in `posed`; -1: none.
+    const void* posed = nullptr;  ///< The model entry boneNode was looked up in (a freed Model's address may come back).
   };
 
   void Walk(Object& o, const glm::mat4& parent, const Animator* animator);
