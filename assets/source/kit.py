@@ -118,6 +118,8 @@ def _place(obj, centre, rotation_deg):
     obj.location = _game_to_blender(centre)
     rx, ry, rz = rotation_deg
     # Game Euler (x, y, z) about game axes; game X is Blender -X, game Y is Blender Z, game Z is Blender -Y.
+    # That mapping is a mirror, so a turn written here comes out the other way round from the same turn in a scene
+    # (a yaw of +45 here is a scene's -45); symmetric parts don't mind, the upgrade pad's chevron writes its yaws so.
     obj.rotation_mode = "XYZ"
     obj.rotation_euler = (math.radians(-rx), math.radians(-rz), math.radians(ry))
 
