@@ -4,11 +4,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "app/SceneRenderer.h"
 #include "platform/Files.h"
+#include "platform/backends/gl/Screenshot.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 
@@ -18,15 +20,19 @@ using orbit::Json;
 
 using orbit::bench::FrameTarget;
 
-// Copies leave navigation out (the mesh has one tile for one level) and point their poses at their own parts.
+// Copies leave navigation out (the mesh has one tile for one level) and point their poses and bone sources at their
+// own parts.
 void Adapt(Json& o, const std::string& prefix) {
   if (auto b = o.find("behaviours"); b != o.end()) {
     Json kept = Json::array();
     for (Json& beh : *b) {
       if (beh["type"] == "NavSurface") continue;
-      if (auto f = beh.find("fields"); f != beh.end())
+      if (auto f = beh.find("fields"); f != beh.end()) {
         if (auto poses = f->find("poses"); poses != f->end())
           for (Json& p : *poses) p["target"] = prefix + p["target"].get<std::string>();
+        if (auto source = f->find("boneSource"); source != f->end() && source->is_string())
+          *source = prefix + source->get<std::string>();
+      }
       kept.push_back(beh);
     }
     o["behaviours"] = kept;
@@ -82,7 +88,9 @@ std::unique_ptr<orbit::World> MakeLevel(int copies, bool furnished) {
   return world;
 }
 
-void SceneFrame(benchmark::State& state, bool submit) {
+enum class Measure { collect, submit, frame };
+
+void SceneFrame(benchmark::State& state, Measure measure) {
   auto targetHolder = orbit::bench::OpenFrameTarget(state);
   if (!targetHolder) return;
   FrameTarget& target = *targetHolder;
@@ -93,13 +101,17 @@ void SceneFrame(benchmark::State& state, bool submit) {
     return;
   }
   orbit::SceneRenderer scene(context.renderer, context.ui);
+  context.renderer.postAntialias = measure == Measure::frame && state.range(2) != 0;
   // The first frames compile llvmpipe's shader variants; keep that out of the figures.
   for (int i = 0; i < 3; ++i) {
     scene.Render(*world, target.Size(), 1.0f);
     glFinish();
   }
   for (auto _ : state) {
-    if (submit) {
+    if (measure == Measure::frame) {
+      scene.Render(*world, target.Size(), 1.0f);
+      glFinish();
+    } else if (measure == Measure::submit) {
       scene.Render(*world, target.Size(), 1.0f);
       // The rasterizer's time is the driver's, not ours.
       state.PauseTiming();
@@ -110,6 +122,12 @@ void SceneFrame(benchmark::State& state, bool submit) {
       benchmark::DoNotOptimize(scene.instances().data());
     }
   }
+  // ORBIT_BENCH_SHOT=prefix keeps the last frame as prefix-<args>.png, to compare pictures across a change.
+  if (const char* shot = std::getenv("ORBIT_BENCH_SHOT"); shot && measure == Measure::frame)
+    orbit::gl::SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + std::to_string(state.range(1)) +
+                                  std::to_string(state.range(2)) + ".png",
+                              target.Size());
+  context.renderer.postAntialias = false;
   const orbit::SceneFrameStats& s = scene.stats();
   state.counters["objects"] = double(world->objectCount());
   state.counters["instances"] = double(scene.instances().size());
@@ -120,12 +138,17 @@ void SceneFrame(benchmark::State& state, bool submit) {
 }
 
 // The adapter's own share: walking the objects into instances and canvases.
-void BM_SceneCollect(benchmark::State& state) { SceneFrame(state, false); }
+void BM_SceneCollect(benchmark::State& state) { SceneFrame(state, Measure::collect); }
 // Collecting plus batching, uploading and issuing the calls of the scene and the interface.
-void BM_SceneSubmit(benchmark::State& state) { SceneFrame(state, true); }
+void BM_SceneSubmit(benchmark::State& state) { SceneFrame(state, Measure::submit); }
+// A whole frame as the player waits for it: submitting and the rasteriser finishing it (llvmpipe here: run with
+// LP_NUM_THREADS=1, or under callgrind with LP_NUM_THREADS=0, for figures the shared machine does not blur).
+// Third arg: the edge-smoothing post pass.
+void BM_SceneFrame(benchmark::State& state) { SceneFrame(state, Measure::frame); }
 
 // Args: copies of the level, furnished (0: the level as it stands; 1: with the looks of a built level).
 BENCHMARK(BM_SceneCollect)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneSubmit)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneFrame)->Args({1, 1, 0})->Args({1, 1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
