@@ -12,6 +12,9 @@ namespace orbit::gl {
 
 namespace {
 
+// Lit per vertex: a software rasteriser shades each pixel on its own, and with no highlights in the lighting the
+// low-poly faces look the same either way. Built twice: with skinning for characters, and without for the rest,
+// which then skip the bone reads a branch would not spare them on a SIMD rasteriser.
 constexpr const char* kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -26,11 +29,15 @@ layout(location = 9) in vec4 a_joints;
 layout(location = 10) in vec4 a_weights;
 layout(location = 11) in vec4 a_material; // glows, takes the tint
 uniform mat4 u_viewProj;
-uniform highp sampler2D u_bones;
-out vec3 v_worldPos;
-out vec3 v_normal;
+uniform vec3 u_lightDir;
+uniform vec3 u_lightColor;
+uniform vec3 u_skyAmbient;
+uniform vec3 u_groundAmbient;
+uniform vec3 u_cameraPos;
+uniform float u_rim;
 out vec4 v_color;
-out float v_emissive;
+#ifdef SKINNED
+uniform highp sampler2D u_bones;
 // Four texels a matrix, 256 matrices a row.
 mat4 Bone(float index) {
     int t = int(index) * 4;
@@ -38,10 +45,12 @@ mat4 Bone(float index) {
     return mat4(texelFetch(u_bones, p, 0), texelFetch(u_bones, p + ivec2(1, 0), 0),
                 texelFetch(u_bones, p + ivec2(2, 0), 0), texelFetch(u_bones, p + ivec2(3, 0), 0));
 }
+#endif
 void main() {
     mat4 model = mat4(a_model0, a_model1, a_model2, a_model3);
     vec4 local = vec4(a_position, 1.0);
     vec3 normal = a_normal;
+#ifdef SKINNED
     if (a_extra.y >= 0.0 && a_weights.x + a_weights.y + a_weights.z + a_weights.w > 0.0) {
         float b = a_extra.y;
         mat4 skin = a_weights.x * Bone(b + a_joints.x) + a_weights.y * Bone(b + a_joints.y)
@@ -49,41 +58,29 @@ void main() {
         local = skin * local;
         normal = mat3(skin) * normal;
     }
+#endif
     vec4 world = model * local;
     // For rotation-and-scale matrices the inverse transpose is M / scale^2, column by column.
     mat3 m = mat3(model);
     vec3 scale2 = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    v_normal = normalize(m * (normal / max(scale2, vec3(1e-8))));
-    v_worldPos = world.xyz;
-    v_color = a_color * vec4(mix(vec3(1.0), a_tint.rgb, a_material.y), a_tint.a);
-    v_emissive = max(a_extra.x, a_material.x);
+    vec3 n = normalize(m * (normal / max(scale2, vec3(1e-8))));
+    vec4 color = a_color * vec4(mix(vec3(1.0), a_tint.rgb, a_material.y), a_tint.a);
+    // A little wrap keeps the side away from the light readable.
+    float diffuse = clamp(dot(n, -u_lightDir) * 0.85 + 0.15, 0.0, 1.0);
+    vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
+    float facing = 1.0 - clamp(dot(n, normalize(u_cameraPos - world.xyz)), 0.0, 1.0);
+    float rim = facing * facing * facing * u_rim;
+    vec3 lit = color.rgb * (ambient + u_lightColor * diffuse) + u_skyAmbient * rim;
+    v_color = vec4(mix(lit, color.rgb, max(a_extra.x, a_material.x)), color.a);
     gl_Position = u_viewProj * world;
 }
 )";
 
 constexpr const char* kMeshFragment = R"(
-precision highp float;
-in vec3 v_worldPos;
-in vec3 v_normal;
+precision mediump float;
 in vec4 v_color;
-in float v_emissive;
-uniform vec3 u_lightDir;
-uniform vec3 u_lightColor;
-uniform vec3 u_skyAmbient;
-uniform vec3 u_groundAmbient;
-uniform vec3 u_cameraPos;
-uniform float u_rim;
 layout(location = 0) out vec4 o_color;
-void main() {
-    vec3 n = normalize(v_normal);
-    // A little wrap keeps the side away from the light readable.
-    float diffuse = clamp(dot(n, -u_lightDir) * 0.85 + 0.15, 0.0, 1.0);
-    vec3 ambient = mix(u_groundAmbient, u_skyAmbient, n.y * 0.5 + 0.5);
-    vec3 toEye = normalize(u_cameraPos - v_worldPos);
-    float rim = pow(1.0 - clamp(dot(n, toEye), 0.0, 1.0), 3.0) * u_rim;
-    vec3 lit = v_color.rgb * (ambient + u_lightColor * diffuse) + u_skyAmbient * rim;
-    o_color = vec4(mix(lit, v_color.rgb, v_emissive), v_color.a);
-}
+void main() { o_color = v_color; }
 )";
 
 constexpr const char* kSkyVertex = R"(
@@ -265,7 +262,9 @@ Renderer::~Renderer() { Shutdown(); }
 
 bool Renderer::Init(std::string* error) {
     Shutdown();
-    if (!meshProgram_.Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    const std::string skinnedVertex = std::string("#define SKINNED 1\n") + kMeshVertex;
+    if (!meshPrograms_[0].Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
+    if (!meshPrograms_[1].Build("skinned mesh", skinnedVertex.c_str(), kMeshFragment, error)) return false;
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
     if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
@@ -274,9 +273,11 @@ bool Renderer::Init(std::string* error) {
     glUseProgram(postProgram_.Id());
     glUniform1i(postProgram_.Uniform("u_scene"), 0);
     glUseProgram(0);
-    const ShaderProgram& mp = meshProgram_;
-    meshUniforms_ = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
-                     mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim"), mp.Uniform("u_bones")};
+    for (int i = 0; i < 2; ++i) {
+        const ShaderProgram& mp = meshPrograms_[i];
+        meshUniforms_[i] = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
+                            mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim"), mp.Uniform("u_bones")};
+    }
     const ShaderProgram& sp = skyProgram_;
     skyUniforms_ = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
                     sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
@@ -374,7 +375,8 @@ void Renderer::Shutdown() {
     postVao_ = 0;
     postProgram_.Destroy();
     sceneTargetFailed_ = false;
-    meshProgram_.Destroy();
+    meshPrograms_[0].Destroy();
+    meshPrograms_[1].Destroy();
     skyProgram_.Destroy();
     shadowProgram_.Destroy();
     billboardProgram_.Destroy();
@@ -429,6 +431,9 @@ void Renderer::UploadMeshes() {
         const auto base = static_cast<std::uint32_t>(vertices.size());
         mesh.firstIndex = static_cast<std::uint32_t>(indices.size());
         mesh.indexCount = static_cast<std::uint32_t>(mesh.data.indices.size());
+        mesh.skinned = std::any_of(mesh.data.vertices.begin(), mesh.data.vertices.end(), [](const Vertex& v) {
+            return v.weights != glm::u8vec4(0);
+        });
         vertices.insert(vertices.end(), mesh.data.vertices.begin(), mesh.data.vertices.end());
         for (std::uint32_t index : mesh.data.indices) indices.push_back(base + index);
     }
@@ -513,9 +518,29 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
               [](const Bucket& a, const Bucket& b) { return a.depth > b.depth; });
 }
 
+void Renderer::SetMeshUniforms(const Camera& camera, const glm::mat4& viewProj) {
+    const Environment& env = environment;
+    const glm::vec3 lightDir = glm::normalize(env.lightDirection);
+    for (int i = 0; i < 2; ++i) {
+        const MeshUniforms& u = meshUniforms_[i];
+        glUseProgram(meshPrograms_[i].Id());
+        glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
+        glUniform3fv(u.lightDir, 1, glm::value_ptr(lightDir));
+        glUniform3fv(u.lightColor, 1, glm::value_ptr(env.lightColor));
+        glUniform3fv(u.skyAmbient, 1, glm::value_ptr(env.skyAmbient));
+        glUniform3fv(u.groundAmbient, 1, glm::value_ptr(env.groundAmbient));
+        glUniform3fv(u.cameraPos, 1, glm::value_ptr(camera.position));
+        glUniform1f(u.rim, env.rimStrength);
+        if (u.bones >= 0) glUniform1i(u.bones, 0);
+    }
+}
+
 void Renderer::DrawBuckets(std::span<const Bucket> buckets) {
+    GLuint bound = 0;
     for (const Bucket& bucket : buckets) {
         const GpuMesh& mesh = meshes_[bucket.mesh];
+        const GLuint program = meshPrograms_[mesh.skinned ? 1 : 0].Id();
+        if (program != bound) glUseProgram(bound = program);
         BindInstanceRange(bucket.first);
         glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(mesh.indexCount), GL_UNSIGNED_INT,
                                 reinterpret_cast<void*>(static_cast<std::size_t>(mesh.firstIndex) * sizeof(std::uint32_t)),
@@ -591,17 +616,8 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     // Meshes wind counter-clockwise seen from outside in world space; the left-to-right-handed
     // flip in the view matrix mirrors that on screen.
     glFrontFace(GL_CW);
-    glUseProgram(meshProgram_.Id());
-    glUniformMatrix4fv(meshUniforms_.viewProj, 1, GL_FALSE, glm::value_ptr(viewProj));
-    const glm::vec3 lightDir = glm::normalize(env.lightDirection);
-    glUniform3fv(meshUniforms_.lightDir, 1, glm::value_ptr(lightDir));
-    glUniform3fv(meshUniforms_.lightColor, 1, glm::value_ptr(env.lightColor));
-    glUniform3fv(meshUniforms_.skyAmbient, 1, glm::value_ptr(env.skyAmbient));
-    glUniform3fv(meshUniforms_.groundAmbient, 1, glm::value_ptr(env.groundAmbient));
-    glUniform3fv(meshUniforms_.cameraPos, 1, glm::value_ptr(camera.position));
-    glUniform1f(meshUniforms_.rim, env.rimStrength);
     UploadBones(bones);
-    glUniform1i(meshUniforms_.bones, 0);
+    SetMeshUniforms(camera, viewProj);
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
@@ -629,7 +645,6 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
         stats_.triangles += 1;
         glDepthFunc(GL_LESS);
         glEnable(GL_CULL_FACE);
-        glUseProgram(meshProgram_.Id());
         glBindVertexArray(meshVao_);
     }
 
@@ -651,7 +666,6 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
         glEnable(GL_CULL_FACE);
         ++stats_.drawCalls;
         stats_.triangles += static_cast<std::int64_t>(shadows_.size()) * 2;
-        glUseProgram(meshProgram_.Id());
         glBindVertexArray(meshVao_);
     }
 

@@ -128,6 +128,7 @@ private:
         MeshData data;
         std::uint32_t firstIndex = 0;
         std::uint32_t indexCount = 0;
+        bool skinned = false;  ///< Some vertex has bone weights: drawn with the skinning program.
     };
     struct GpuInstance {
         glm::mat4 model;
@@ -159,16 +160,18 @@ private:
     void DrawPostPass(GLint target, glm::ivec2 viewport);
     void BuildBatches(const Camera& camera, std::span<const Instance> instances);
     void BindInstanceRange(std::uint32_t first);
+    /// Switches between the rigid and the skinning program as the buckets need.
     void DrawBuckets(std::span<const Bucket> buckets);
+    void SetMeshUniforms(const Camera& camera, const glm::mat4& viewProj);
     void UploadBones(std::span<const glm::mat4> bones);
     static constexpr GLsizei kBoneTexels = 1024;  ///< Width of the bone texture.
 
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
-    ShaderProgram meshProgram_, skyProgram_, shadowProgram_, billboardProgram_, postProgram_;
-    struct {
+    ShaderProgram meshPrograms_[2], skyProgram_, shadowProgram_, billboardProgram_, postProgram_;  ///< Mesh: rigid, skinned.
+    struct MeshUniforms {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
-    } meshUniforms_{};
+    } meshUniforms_[2]{};
     struct {
         GLint invViewProj, spaceTop, spaceBottom, nebula, time, starDensity, pixelAngle;
     } skyUniforms_{};
