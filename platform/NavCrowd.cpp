@@ -28,6 +28,16 @@ inline void Store(float* out, glm::vec3 v) {
   out[2] = v.z;
 }
 
+// Ground-plane distance from p to a box's footprint turned about +Y; 0 inside. grow widens the box.
+float FromFootprint(glm::vec3 p, const NavBox& box, float grow = 0) {
+  const float rad = glm::radians(box.yawDegrees), c = std::cos(rad), s = std::sin(rad);
+  const glm::vec2 d(p.x - box.center.x, p.z - box.center.z);
+  // Turned back into the box's own axes.
+  const glm::vec2 local(d.x * c - d.y * s, d.x * s + d.y * c);
+  const glm::vec2 half(box.halfExtents.x + grow, box.halfExtents.z + grow);
+  return glm::length(glm::max(glm::abs(local) - half, glm::vec2(0)));
+}
+
 bool Idle(const dtCrowdAgent* ag) {
   return ag->targetState == DT_CROWDAGENT_TARGET_NONE || ag->targetState == DT_CROWDAGENT_TARGET_VELOCITY;
 }
@@ -46,6 +56,7 @@ void NavCrowd::Release() {
   dtFreeObstacleAvoidanceQuery(avoidance);
   avoidance = nullptr;
   agents.clear();
+  for (FreshWall& f : fresh) f = FreshWall{};
 }
 
 bool NavCrowd::Init(const NavMesh& mesh, int maxAgents, std::string* error, float maxRadius) {
@@ -244,6 +255,20 @@ const NavAgentParams& NavCrowd::Params(int id) const {
   return Valid(id) ? agents[static_cast<size_t>(id)].params : kNone;
 }
 
+void NavCrowd::AddFreshWall(const NavBox& footprint, float margin, float seconds) {
+  if (!crowd || !(seconds > 0) || !(margin >= 0)) return;
+  int slot = 0;
+  for (int k = 1; k < kFreshWalls; ++k)
+    if (fresh[k].timeLeft < fresh[slot].timeLeft) slot = k;
+  const unsigned char bit = static_cast<unsigned char>(1u << slot);
+  fresh[slot] = FreshWall{footprint, margin, seconds};
+  for (int i = 0; i < MaxAgents(); ++i) {
+    Agent& a = agents[static_cast<size_t>(i)];
+    a.excused = static_cast<unsigned char>(a.excused & ~bit);
+    if (Valid(i) && FromFootprint(Position(i), footprint) <= margin) a.excused |= bit;
+  }
+}
+
 void NavCrowd::Update(float dt) {
   if (!crowd || !(dt > 0) || !std::isfinite(dt)) return;
   const int n = MaxAgents();
@@ -313,6 +338,28 @@ void NavCrowd::Update(float dt) {
     }
   }
 
+  // Excuses from fresh walls end when the wall is no longer fresh or the agent has left it behind.
+  unsigned char freshNow = 0;
+  for (int k = 0; k < kFreshWalls; ++k) {
+    if (fresh[k].timeLeft <= 0) continue;
+    fresh[k].timeLeft -= dt;
+    if (fresh[k].timeLeft > 0) freshNow |= static_cast<unsigned char>(1u << k);
+  }
+  for (const Live& l : live) {
+    Agent& a = agents[static_cast<size_t>(l.id)];
+    a.excused &= freshNow;
+    for (int k = 0; a.excused && k < kFreshWalls; ++k)
+      if ((a.excused >> k & 1) && FromFootprint(a.startPos, fresh[k].footprint) > fresh[k].margin)
+        a.excused = static_cast<unsigned char>(a.excused & ~(1u << k));
+  }
+  // A wall edge belongs to a fresh wall when it lies on the wall's footprint, to the voxel.
+  const auto excusedFrom = [&](const Agent& a, const float* s) {
+    const glm::vec3 mid = 0.5f * (ToVec(s) + ToVec(s + 3));
+    for (int k = 0; k < kFreshWalls; ++k)
+      if ((a.excused >> k & 1) && FromFootprint(mid, fresh[k].footprint, 0.25f) <= 0) return true;
+    return false;
+  };
+
   // Velocity planning: DetourCrowd's sampler, fed only with the neighbours that count.
   const dtObstacleAvoidanceParams* avoidParams = crowd->getObstacleAvoidanceParams(0);
   for (const Live& l : live) {
@@ -337,6 +384,7 @@ void NavCrowd::Update(float dt) {
     for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
       const float* s = ag->boundary.getSegment(j);
       if (dtTriArea2D(&a.startPos.x, s, s + 3) < 0.0f) continue;
+      if (a.excused && excusedFrom(a, s)) continue;
       avoidance->addSegment(s, s + 3);
     }
     avoidance->sampleVelocityAdaptive(&a.startPos.x, ag->params.radius, ag->desiredSpeed, &a.startVel.x, &a.dvel.x,

@@ -4,14 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/NavMesh.h"
+
 class dtCrowd;
 struct dtCrowdAgent;
 class dtNavMeshQuery;
 class dtObstacleAvoidanceQuery;
 
 namespace orbit {
-
-class NavMesh;
 
 /// Per-agent configuration.
 struct NavAgentParams {
@@ -92,6 +92,15 @@ public:
   glm::vec3 Velocity(int id) const;
   const NavAgentParams& Params(int id) const;
 
+  /// A wall that has just appeared where agents may be walking (something built in play; footprint is
+  /// what the mesh now keeps them out of, clearance included). Agents within margin of it at this moment
+  /// were planning their way past others without it: they do not steer by its edges until they are
+  /// farther than margin from it or `seconds` have passed, so a walker side-stepping someone finishes
+  /// its side-step instead of braking; the mesh still stops them at its edge. Agents that come near it
+  /// later steer by it at once. At most kFreshWalls are tracked; a further one takes the oldest slot.
+  void AddFreshWall(const NavBox& footprint, float margin, float seconds);
+  static constexpr int kFreshWalls = 8;
+
   /// Advances every agent by dt seconds. [Limit: dt > 0; other values do nothing]
   void Update(float dt);
 
@@ -104,6 +113,11 @@ private:
     glm::vec3 startPos{0.0f}, startVel{0.0f}, dvel{0.0f}, nvel{0.0f}, vel{0.0f}, pos{0.0f}, disp{0.0f};
     float radius = 0;  // as DetourCrowd holds it (clamped)
     bool moving = false;
+    unsigned char excused = 0;  // fresh walls (bits by slot) this agent does not steer by
+  };
+  struct FreshWall {
+    NavBox footprint;
+    float margin = 0, timeLeft = 0;  // timeLeft <= 0: slot free
   };
   struct Live {
     int id;
@@ -119,6 +133,7 @@ private:
   dtObstacleAvoidanceQuery* avoidance = nullptr;
   std::vector<Agent> agents;
   std::vector<Live> live;  // agents in use this step; room for all, kept so Update allocates nothing
+  FreshWall fresh[kFreshWalls];
   float maxAgentRadius = 0.6f;
   glm::vec3 searchHalfExtents{1.0f, 2.0f, 1.0f};
 };

@@ -12,6 +12,13 @@
 
 namespace orbit {
 
+// Walkers this near a station as it is built were on their way past others without it; for this long they do
+// not steer by its new edges (the mesh still stops them), so they finish their side-steps instead of braking.
+// Chosen with BM_StationBuiltDuringPlay. [Unit: m, s]
+constexpr float kFreshWallMargin = 1.5f;
+constexpr float kFreshWallSeconds = 0.5f;
+// How fast an object glides over a jump the mesh made its agent take. [Unit: m/s]
+constexpr float kGlideSpeed = 2.0f;
 // A position read back through a parent's transform may differ from the one written by rounding.
 constexpr float kCodeMoveTolerance = 1e-4f;
 
@@ -66,6 +73,7 @@ void NavAgent::Warp(Vec3 p) {
   transform().SetPosition(p);
   synced_ = transform().position();
   offset_ = Vec3(0);
+  glide_ = Vec3(0);
   if (auto* nav = world().FindService<NavigationWorld>(); nav && crowdId >= 0 && nav->crowd()) {
     nav->crowd()->Warp(crowdId, p);
     offset_ = synced_ - nav->crowd()->Position(crowdId);
@@ -136,7 +144,12 @@ void NavigationWorld::PlaceObstacles() {
     shape.box.yawDegrees = Math::EulerAngles(t.rotation()).y;
     shape.cylinder = o->shape == NavObstacleKind::cylinder;
     shape.radius = shape.box.halfExtents.x;
+    // What the mesh will keep walkers out of, clearance included.
+    NavBox footprint = shape.box;
+    if (shape.cylinder) footprint.halfExtents = Vec3(shape.radius, footprint.halfExtents.y, shape.radius);
+    footprint.halfExtents += Vec3(mesh_->Settings().agentRadius, 0, mesh_->Settings().agentRadius);
     o->meshId = mesh_->AddObstacle(shape);
+    if (o->meshId >= 0 && crowd_) crowd_->AddFreshWall(footprint, kFreshWallMargin, kFreshWallSeconds);
     if (o->meshId < 0) Log::Info("Navigation obstacle {} not placed: the mesh holds no more", o->gameObject().Path());
   }
 }
@@ -262,11 +275,14 @@ void NavigationWorld::Step(float dt) {
         a->crowdId = crowd_->AddAgent(here, p);
         a->destinationDirty_ = a->hasDestination_;
         if (a->crowdId >= 0) a->offset_ = here - crowd_->Position(a->crowdId);
+        a->glide_ = Vec3(0);
       } else {
         crowd_->SetSpeed(a->crowdId, p.maxSpeed);
         crowd_->SetPriority(a->crowdId, a->avoidancePriority);
-        if (glm::length(here - a->synced_) > kCodeMoveTolerance)
+        if (glm::length(here - a->synced_) > kCodeMoveTolerance) {
           a->offset_ = here - crowd_->Follow(a->crowdId, here);
+          a->glide_ = Vec3(0);  // where code put it is where it is
+        }
       }
       if (a->crowdId >= 0 && a->destinationDirty_) {
         crowd_->SetDestination(a->crowdId, a->destination_);
@@ -287,9 +303,19 @@ void NavigationWorld::Step(float dt) {
       const Vec3 q = crowd_->Position(a->crowdId);
       Vec3 walked = q - a->stepStart_;
       walked.y = 0;
+      // Moved farther than it walked and than a glide goes in a step: the mesh moved it (a station built
+      // over it), so it is shown gliding there.
+      const Vec3 v = crowd_->Velocity(a->crowdId);
+      const Vec3 jump = walked - Vec3(v.x, 0, v.z) * dt;
+      if (glm::length(jump) > kGlideSpeed * dt) {
+        a->glide_ -= jump;
+        walked -= jump;
+      }
       const float w = glm::length(walked), off = glm::length(a->offset_);
       a->offset_ = off <= w ? Vec3(0) : a->offset_ * ((off - w) / off);
-      a->transform().SetPosition(q + a->offset_);
+      const float g = glm::length(a->glide_), shrink = kGlideSpeed * dt;
+      a->glide_ = g <= shrink ? Vec3(0) : a->glide_ * ((g - shrink) / g);
+      a->transform().SetPosition(q + a->offset_ + a->glide_);
       a->synced_ = a->transform().position();
       a->velocity_ = crowd_->Velocity(a->crowdId);
     }

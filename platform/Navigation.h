@@ -36,7 +36,9 @@ class NavSurface : public Behaviour {
 // next physics step the agent follows it along the mesh, keeping its destination, path and speed, and the
 // object stays where code put it even a little off the mesh. That offset from the agent shrinks by as much as
 // the agent walks, so a walker that sets off again slides back onto the mesh without a jump. Warp is the
-// explicit jump: the agent is placed at once, at rest.
+// explicit jump: the agent is placed at once, at rest. When the mesh itself moves an agent farther than it can
+// walk in a step (a station built where it stands puts it on the nearest free floor), the object glides there
+// at 2 m/s instead of jumping.
 class NavAgent : public Behaviour {
   ORBIT_TYPE(NavAgent)
   float speed = 3.5f;          ///< Most speed, units per second; 0 stands still.
@@ -65,6 +67,7 @@ private:
   Vec3 velocity_{0, 0, 0};
   Vec3 synced_{0, 0, 0};  // the position the last step wrote; anything else was set by code
   Vec3 offset_{0, 0, 0};  // where code put the object, relative to the agent on the mesh
+  Vec3 glide_{0, 0, 0};   // what is left of a jump the mesh made it take (a wall built over it), shown gliding
   Vec3 stepStart_{0, 0, 0};
 };
 

@@ -316,5 +316,72 @@ TEST_F(NavObstacleTest, AFloorBuiltInPlayIsWalkable) {
   EXPECT_TRUE(RunUntil([&] { return glm::length(north->transform().position() - Vec3(0, 0, 14)) < 0.3f; }, 10));
 }
 
+// Two walkers meeting in a lane beside where a desk is built, and a guest standing where a second one is.
+constexpr const char* kLane = R"({"objects":[
+  {"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[24,0.1,14]}}]},
+  {"name":"Desk","active":false,"behaviours":[{"type":"NavObstacle","fields":{"size":[2.5,1,1]}}]},
+  {"name":"Desk2","active":false,"position":[0,0,-4],"behaviours":[{"type":"NavObstacle","fields":{"size":[2.5,1,1]}}]},
+  {"name":"East","position":[-9,0,2],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]},
+  {"name":"West","position":[9,0,2],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]},
+  {"name":"Standing","position":[0.3,0,-3.9],"behaviours":[{"type":"NavAgent","fields":{"speed":3}}]}
+]})";
+
+// One frame, one physics step: how far a walker went in a frame is its speed.
+constexpr float kPhysicsStep = 0.02f;
+
+class NavBuiltBesideTest : public WorldTest {};
+
+TEST_F(NavBuiltBesideTest, WalkersPassingEachOtherBesideANewDeskKeepTheirSpeed) {
+  // The desk goes up as the two are this far apart, while they side-step round each other toward it (about
+  // 0.4 m from where its clearance ends). Never built and standing from the start show the lane leaves room
+  // to pass at full speed either way.
+  constexpr float kNever = -1, kFromTheStart = 1000;
+  for (const float apart : {kNever, kFromTheStart, 1.9f, 1.6f, 1.3f, 1.0f, 0.8f}) {
+    SCOPED_TRACE(apart);
+    Load(kLane);
+    auto* east = Get<NavAgent>("East");
+    auto* west = Get<NavAgent>("West");
+    if (apart == kFromTheStart) Find("Desk")->SetActive(true);
+    east->SetDestination(Vec3(9, 0, 2));
+    west->SetDestination(Vec3(-9, 0, 2));
+    const float until = apart > 0 ? std::min(apart, 8.0f) : 8.0f;  // both up to speed at least
+    ASSERT_TRUE(RunUntil([&] { return glm::length(east->transform().position() - west->transform().position()) < until; }, 10));
+    if (apart > 0) Find("Desk")->SetActive(true);
+    // Until both are past the desk: the slowest either went, from how far it moved in each frame.
+    float slowest = 1e9f;
+    for (int frame = 0; frame < 5 * 50 && !(east->transform().position().x > 4 && west->transform().position().x < -4);
+         ++frame) {
+      const Vec3 e = east->transform().position(), w = west->transform().position();
+      Step(1, kPhysicsStep);
+      slowest = std::min({slowest, glm::length(east->transform().position() - e) / kPhysicsStep,
+                          glm::length(west->transform().position() - w) / kPhysicsStep});
+    }
+    EXPECT_GT(slowest, 3 * 0.9f);
+    EXPECT_GT(east->transform().position().x, 4);
+    EXPECT_LT(west->transform().position().x, -4);
+  }
+}
+
+TEST_F(NavBuiltBesideTest, AGuestStandingWhereADeskIsBuiltGlidesOutOfIt) {
+  Load(kLane);
+  auto* standing = Get<NavAgent>("Standing");
+  Step(5);
+  Find("Desk2")->SetActive(true);
+  Vec3 last = standing->transform().position();
+  float longest = 0;
+  for (int i = 0; i < 50; ++i) {
+    Step(1, kPhysicsStep);
+    const Vec3 p = standing->transform().position();
+    longest = std::max(longest, glm::length(glm::vec2(p.x - last.x, p.z - last.z)));  // it settles onto the mesh too
+    last = p;
+  }
+  EXPECT_LT(longest, 0.05f) << "a jump, not a glide";
+  // Out on the free floor beside the desk, at rest, and still where its agent is.
+  EXPECT_GT(OutsideTurnedBox(last - Vec3(0, 0, -4), 0, 1.25f, 0.5f), 0.3f - 0.12f);
+  auto& nav = world().Service<NavigationWorld>();
+  const Vec3 agent = nav.crowd()->Position(standing->crowdId);
+  EXPECT_LT(glm::length(glm::vec2(last.x - agent.x, last.z - agent.z)), 1e-3f);
+}
+
 }  // namespace
 }  // namespace orbit::test
