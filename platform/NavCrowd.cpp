@@ -20,6 +20,8 @@ constexpr int kMaxPriority = 99;
 constexpr int kCollisionIterations = 4;
 constexpr float kCollisionResolveFactor = 0.7f;
 constexpr int kQueryNodes = 256;
+// A walker the mesh kept this far short of where it meant to go has met a wall. [Unit: m]
+constexpr float kStoppedByWall = 0.005f;
 
 inline glm::vec3 ToVec(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
 inline void Store(float* out, glm::vec3 v) {
@@ -36,6 +38,16 @@ float FromFootprint(glm::vec3 p, const NavBox& box, float grow = 0) {
   const glm::vec2 local(d.x * c - d.y * s, d.x * s + d.y * c);
   const glm::vec2 half(box.halfExtents.x + grow, box.halfExtents.z + grow);
   return glm::length(glm::max(glm::abs(local) - half, glm::vec2(0)));
+}
+
+// Whether a walker at p going at v closes in on a box's footprint.
+bool Approaching(glm::vec3 p, glm::vec3 v, const NavBox& box) {
+  const float rad = glm::radians(box.yawDegrees), c = std::cos(rad), s = std::sin(rad);
+  const glm::vec2 d(p.x - box.center.x, p.z - box.center.z), w(v.x, v.z);
+  const glm::vec2 local(d.x * c - d.y * s, d.x * s + d.y * c), localV(w.x * c - w.y * s, w.x * s + w.y * c);
+  const glm::vec2 half(box.halfExtents.x, box.halfExtents.z);
+  const glm::vec2 nearest = glm::clamp(local, -half, half);
+  return glm::dot(nearest - local, localV) > 0;
 }
 
 bool Idle(const dtCrowdAgent* ag) {
@@ -265,7 +277,10 @@ void NavCrowd::AddFreshWall(const NavBox& footprint, float margin, float seconds
   for (int i = 0; i < MaxAgents(); ++i) {
     Agent& a = agents[static_cast<size_t>(i)];
     a.excused = static_cast<unsigned char>(a.excused & ~bit);
-    if (Valid(i) && FromFootprint(Position(i), footprint) <= margin) a.excused |= bit;
+    if (!Valid(i)) continue;
+    // One it stands on is put on its edge and must steer by it at once.
+    const float d = FromFootprint(Position(i), footprint);
+    if (d > 0 && d <= margin) a.excused |= bit;
   }
 }
 
@@ -338,7 +353,9 @@ void NavCrowd::Update(float dt) {
     }
   }
 
-  // Excuses from fresh walls end when the wall is no longer fresh or the agent has left it behind.
+  // Excuses from fresh walls end when the wall is no longer fresh, when the agent has left it behind or is no
+  // longer heading toward it (its side-step is over: now it can see the wall without braking), or when the
+  // wall has stopped it (below).
   unsigned char freshNow = 0;
   for (int k = 0; k < kFreshWalls; ++k) {
     if (fresh[k].timeLeft <= 0) continue;
@@ -349,7 +366,8 @@ void NavCrowd::Update(float dt) {
     Agent& a = agents[static_cast<size_t>(l.id)];
     a.excused &= freshNow;
     for (int k = 0; a.excused && k < kFreshWalls; ++k)
-      if ((a.excused >> k & 1) && FromFootprint(a.startPos, fresh[k].footprint) > fresh[k].margin)
+      if ((a.excused >> k & 1) && (FromFootprint(a.startPos, fresh[k].footprint) > fresh[k].margin ||
+                                    !Approaching(a.startPos, a.startVel, fresh[k].footprint)))
         a.excused = static_cast<unsigned char>(a.excused & ~(1u << k));
   }
   // A wall edge belongs to a fresh wall when it lies on the wall's footprint, to the voxel.
@@ -455,6 +473,10 @@ void NavCrowd::Update(float dt) {
     if (!a.moving) continue;
     ag->corridor.movePosition(&a.pos.x, query, crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
+    if (a.excused) {
+      const glm::vec3 short_ = ToVec(ag->npos) - a.pos;
+      if (short_.x * short_.x + short_.z * short_.z > kStoppedByWall * kStoppedByWall) a.excused = 0;
+    }
     if (Idle(ag)) ag->corridor.reset(ag->corridor.getFirstPoly(), ag->npos);
     Store(ag->dvel, a.dvel);
     Store(ag->nvel, a.nvel);

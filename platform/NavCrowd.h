@@ -93,11 +93,13 @@ public:
   const NavAgentParams& Params(int id) const;
 
   /// A wall that has just appeared where agents may be walking (something built in play; footprint is
-  /// what the mesh now keeps them out of, clearance included). Agents within margin of it at this moment
-  /// were planning their way past others without it: they do not steer by its edges until they are
-  /// farther than margin from it or `seconds` have passed, so a walker side-stepping someone finishes
-  /// its side-step instead of braking; the mesh still stops them at its edge. Agents that come near it
-  /// later steer by it at once. At most kFreshWalls are tracked; a further one takes the oldest slot.
+  /// what the mesh now keeps them out of, clearance included). Agents within margin of it (not on it) at
+  /// this moment were planning their way past others without it: they do not steer by its edges while
+  /// they head toward it, so a walker side-stepping someone finishes its side-step instead of braking.
+  /// That ends once the agent no longer closes in on the footprint, is farther than margin from it, has
+  /// been stopped at its edge by the mesh (which keeps stopping everyone there), or `seconds` have passed.
+  /// Agents on the footprint, and those that come near it later, steer by it at once. At most kFreshWalls
+  /// are tracked; a further one takes the oldest slot.
   void AddFreshWall(const NavBox& footprint, float margin, float seconds);
   static constexpr int kFreshWalls = 8;
 

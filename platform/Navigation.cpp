@@ -12,11 +12,11 @@
 
 namespace orbit {
 
-// Walkers this near a station as it is built were on their way past others without it; for this long they do
-// not steer by its new edges (the mesh still stops them), so they finish their side-steps instead of braking.
-// Chosen with BM_StationBuiltDuringPlay. [Unit: m, s]
+// Walkers this near a station as it is built were on their way past others without it; for at most this long
+// they do not steer by its new edges (the mesh still stops them), so they finish their side-steps instead of
+// braking (see NavCrowd::AddFreshWall). Chosen with BM_StationBuiltDuringPlay. [Unit: m, s]
 constexpr float kFreshWallMargin = 1.5f;
-constexpr float kFreshWallSeconds = 0.5f;
+constexpr float kFreshWallSeconds = 1.0f;
 // How fast an object glides over a jump the mesh made its agent take. [Unit: m/s]
 constexpr float kGlideSpeed = 2.0f;
 // A position read back through a parent's transform may differ from the one written by rounding.
