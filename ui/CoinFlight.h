@@ -26,7 +26,7 @@ class CoinFlight : public Behaviour {
   float spread = 0.35f;            ///< Metres a coin drifts sideways while rising, at most.
   float flyTime = 0.5f;            ///< Seconds from the top of the rise into the pill. [Limit: > 0]
   // Seconds between two coins of one pile: more than half the coin text's pulse, so each landing pulses anew.
-  float stagger = 0.12f;
+  float stagger = 0.15f;
   int coinValue = 10;              ///< Coins of the balance one flying coin stands for. [Limit: >= 1]
   int maxCoins = 6;                ///< Most flying coins for one pile. [Limit: >= 1]
   float coinSize = 84;             ///< Canvas pixels, at rest; a coin swells a little in mid-flight.

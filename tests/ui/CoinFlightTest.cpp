@@ -11,6 +11,7 @@
 #include "platform/Screen.h"
 #include "platform/Ui.h"
 #include "ui/CoinFlight.h"
+#include "ui/Pulse.h"
 
 ORBIT_COUNTING_ALLOCATOR
 
@@ -24,10 +25,11 @@ std::string WithFlight(std::string json) {
   EXPECT_NE(at, std::string::npos);
   json.insert(at + hud.size(),
               R"({"type":"CoinFlight","fields":{"coins":["Hud/Coins/C0","Hud/Coins/C1","Hud/Coins/C2"],)"
-              R"("target":"Hud/Right/Icon","riseTime":0.3,"flyTime":0.4,"stagger":0.12,"coinValue":10,"maxCoins":3}},)");
+              R"("target":"Hud/Right/Icon","riseTime":0.3,"flyTime":0.4,"stagger":0.15,"coinValue":10,"maxCoins":3}},)");
   const std::string right = R"({"name":"Right","children":[)";
   json.insert(json.find(right) + right.size(),
-              R"({"name":"Icon","behaviours":[{"type":"UiRect","fields":{"anchor":[1,0],"pivot":[1,0],"size":[80,80]}}]},)");
+              R"({"name":"Icon","behaviours":[{"type":"UiRect","fields":{"anchor":[1,0],"pivot":[1,0],"size":[80,80]}},)"
+              R"({"type":"Pulse","fields":{"watch":"coins","target":"Hud/Right/Icon","amount":0.2,"duration":0.2}}]},)");
   std::string coins = R"({"name":"Coins","children":[)";
   for (int i = 0; i < 3; ++i)
     coins += std::string(i ? "," : "") + R"({"name":"C)" + std::to_string(i) +
@@ -71,12 +73,23 @@ TEST_F(CoinFlightTest, ThePileIsCreditedAtOnceAndTheTextCountsEachCoinInAsItLand
   EXPECT_EQ(hud().ShownCoins(), 10);
   EXPECT_EQ(flight->inFlight(), 3);
   std::vector<int> shown{10};
-  for (int i = 0; i < 150 && flight->inFlight() > 0; ++i) {
+  Pulse* pulse = Get<Pulse>("Hud/Right/Icon");
+  const Transform& icon = Find("Hud/Right/Icon")->transform();
+  // The icon's swells: each starts from rest or turns back up while falling, as a new one begins.
+  int swells = 0;
+  float earlier = 1, last = 1;
+  for (int i = 0; i < 100; ++i) {
     Physics();
     if (hud().ShownCoins() != shown.back()) shown.push_back(hud().ShownCoins());
+    const float now = pulse->pulsing() ? icon.localScale().x : 1.0f;
+    swells += now > last + 1e-4f && (last <= 1.0001f || last < earlier);
+    earlier = last;
+    last = now;
   }
+  EXPECT_EQ(flight->inFlight(), 0);
   // Three coins for 45 (at most three here), each bringing its share, the last ending on the exact sum.
   EXPECT_EQ(shown, (std::vector<int>{10, 25, 40, 55}));
+  EXPECT_EQ(swells, 3);
   EXPECT_EQ(gc().coins, 55);
   for (Object* c : Coins()) EXPECT_FALSE(c->activeSelf());
   // Only the presentation generator gave the coins their drift.
