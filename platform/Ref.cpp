@@ -7,11 +7,6 @@
 
 namespace orbit {
 
-std::vector<const ObjectTable*>& ObjectTable::directory() {
-  static std::vector<const ObjectTable*> d(1);  // index 0 is never a world, so a default Ref never matches
-  return d;
-}
-
 ObjectTable::ObjectTable() : index_(uint32_t(directory().size())), slots_(1) {  // slot 0 is never used
   directory().push_back(this);
 }

@@ -39,7 +39,11 @@ private:
     uint32_t generation = 1;
     Object* object = nullptr;
   };
-  static std::vector<const ObjectTable*>& directory();  // by world index; null once the world is gone
+  // By world index; null once the world is gone. Inline, as every reference read goes through it.
+  static std::vector<const ObjectTable*>& directory() {
+    static std::vector<const ObjectTable*> d(1);  // index 0 is never a world, so a default Ref never matches
+    return d;
+  }
   uint32_t index_;
   std::vector<Slot> slots_;
   std::vector<uint32_t> freeSlots_;
