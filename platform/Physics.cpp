@@ -444,9 +444,15 @@ struct PhysicsWorld::Impl {
     if (c > 1e9f) return 1000000000;
     return int32_t(c);
   }
+  // Mixed through all bits before masking: the low bits of a product alone put nearby cells of a level into a
+  // few buckets, and every volume then tested most of the bodies.
   static uint32_t Hash(int32_t x, int32_t z, uint32_t mask) {
     uint32_t h = uint32_t(x) * 0x9E3779B1u ^ uint32_t(z) * 0x85EBCA77u;
+    h ^= h >> 16;
+    h *= 0x7FEB352Du;
     h ^= h >> 15;
+    h *= 0x846CA68Bu;
+    h ^= h >> 16;
     return h & mask;
   }
 
@@ -553,7 +559,7 @@ struct PhysicsWorld::Impl {
       else entries += size_t(cells);
     }
     size_t table = 64;
-    while (table < entries) table *= 2;
+    while (table < 2 * entries) table *= 2;  // at most half full, so few cells share a bucket
     const uint32_t mask = uint32_t(table - 1);
     bucketStart.assign(table + 1, 0);
     auto forCells = [&](const Body& b, auto&& f) {
