@@ -215,7 +215,10 @@ void main() {
 )";
 
 // Edge smoothing after Lottes' FXAA: where the local contrast is high, blend along the edge's direction found
-// from the four diagonal neighbours. Flat areas (most of the picture) leave after five reads.
+// from the four diagonal neighbours. Flat areas (most of the picture) leave after five reads. A SIMD rasteriser
+// would still run the rest for them, so it is drawn twice: built with FLAT_PASS it writes the flat pixels, marks
+// them in the stencil and drops the rest; the full filter then runs only where the stencil is unmarked, and a
+// rasteriser skips whole blocks the stencil test rejects before shading.
 constexpr const char* kPostFragment = R"(
 precision highp float;
 uniform sampler2D u_scene;
@@ -239,6 +242,9 @@ void main() {
         o_color = vec4(centre, 1.0);
         return;
     }
+#ifdef FLAT_PASS
+    discard;
+#else
     // Texture rows run bottom-up, so "north" is +y here.
     vec2 dir = vec2(-((lNW + lNE) - (lSW + lSE)), (lNW + lSW) - (lNE + lSE));
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
@@ -249,6 +255,7 @@ void main() {
     vec3 wide = near * 0.5 + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb + texture(u_scene, v_uv + dir * 0.5).rgb);
     float lWide = Luma(wide);
     o_color = vec4((lWide < lMin || lWide > lMax) ? near : wide, 1.0);
+#endif
 }
 )";
 
@@ -268,8 +275,13 @@ bool Renderer::Init(std::string* error) {
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
     if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
+    const std::string flatFragment = std::string("#define FLAT_PASS 1\n") + kPostFragment;
+    if (!postFlatProgram_.Build("post (flat areas)", kPostVertex, flatFragment.c_str(), error)) return false;
     if (!postProgram_.Build("post", kPostVertex, kPostFragment, error)) return false;
     postTexel_ = postProgram_.Uniform("u_texel");
+    postFlatTexel_ = postFlatProgram_.Uniform("u_texel");
+    glUseProgram(postFlatProgram_.Id());
+    glUniform1i(postFlatProgram_.Uniform("u_scene"), 0);
     glUseProgram(postProgram_.Id());
     glUniform1i(postProgram_.Uniform("u_scene"), 0);
     glUseProgram(0);
@@ -374,6 +386,7 @@ void Renderer::Shutdown() {
     if (postVao_) glDeleteVertexArrays(1, &postVao_);
     postVao_ = 0;
     postProgram_.Destroy();
+    postFlatProgram_.Destroy();
     sceneTargetFailed_ = false;
     meshPrograms_[0].Destroy();
     meshPrograms_[1].Destroy();
@@ -746,17 +759,29 @@ void Renderer::DrawPostPass(GLint target, glm::ivec2 viewport) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    glUseProgram(postProgram_.Id());
-    glUniform2f(postTexel_, 1.0f / static_cast<float>(viewport.x), 1.0f / static_cast<float>(viewport.y));
+    const glm::vec2 texel(1.0f / static_cast<float>(viewport.x), 1.0f / static_cast<float>(viewport.y));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, sceneColor_);
     glBindVertexArray(postVao_);
+    // Without a stencil buffer the test passes everywhere and the full filter redoes the flat pixels: the same picture.
+    glEnable(GL_STENCIL_TEST);
+    glStencilMask(0xFF);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glUseProgram(postFlatProgram_.Id());
+    glUniform2f(postFlatTexel_, texel.x, texel.y);
     glDrawArrays(GL_TRIANGLES, 0, 3);
+    glStencilFunc(GL_EQUAL, 0, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glUseProgram(postProgram_.Id());
+    glUniform2f(postTexel_, texel.x, texel.y);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDisable(GL_STENCIL_TEST);
     glBindTexture(GL_TEXTURE_2D, 0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    ++stats_.drawCalls;
-    stats_.triangles += 1;
+    stats_.drawCalls += 2;
+    stats_.triangles += 2;
 }
 
 glm::mat4 Renderer::ViewMatrix(const Camera& camera) {

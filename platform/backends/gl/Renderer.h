@@ -168,7 +168,7 @@ private:
 
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
-    ShaderProgram meshPrograms_[2], skyProgram_, shadowProgram_, billboardProgram_, postProgram_;  ///< Mesh: rigid, skinned.
+    ShaderProgram meshPrograms_[2], skyProgram_, shadowProgram_, billboardProgram_, postProgram_, postFlatProgram_;  ///< Mesh: rigid, skinned.
     struct MeshUniforms {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_[2]{};
@@ -189,7 +189,7 @@ private:
     GLuint billboardVao_ = 0, billboardBuffer_ = 0;
     GLuint postVao_ = 0, sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     glm::ivec2 sceneSize_{0, 0};
-    GLint postTexel_ = -1;
+    GLint postTexel_ = -1, postFlatTexel_ = -1;
     bool sceneTargetFailed_ = false;
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
