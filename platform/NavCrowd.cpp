@@ -69,6 +69,7 @@ void NavCrowd::Release() {
   avoidance = nullptr;
   agents.clear();
   for (FreshWall& f : fresh) f = FreshWall{};
+  mesh = nullptr;
 }
 
 bool NavCrowd::Init(const NavMesh& mesh, int maxAgents, std::string* error, float maxRadius) {
@@ -93,6 +94,7 @@ bool NavCrowd::Init(const NavMesh& mesh, int maxAgents, std::string* error, floa
   agents.assign(static_cast<size_t>(maxAgents), Agent{});
   live.reserve(static_cast<size_t>(maxAgents));
   maxAgentRadius = maxRadius;
+  this->mesh = &mesh;
   searchHalfExtents = glm::max(mesh.Settings().searchHalfExtents, ToVec(crowd->getQueryHalfExtents()));
   return true;
 }
@@ -249,6 +251,7 @@ glm::vec3 NavCrowd::Follow(int id, glm::vec3 pos, float followReach) {
     Warp(id, pos);
     return Position(id);
   }
+  pos = mesh->OffTileBorder(pos);
   ag->corridor.movePosition(&pos.x, query, crowd->getFilter(ag->params.queryFilterType));
   dtVcopy(ag->npos, ag->corridor.getPos());
   return ToVec(ag->npos);
@@ -471,6 +474,7 @@ void NavCrowd::Update(float dt) {
     Agent& a = agents[static_cast<size_t>(l.id)];
     dtCrowdAgent* ag = l.ag;
     if (!a.moving) continue;
+    a.pos = mesh->OffTileBorder(a.pos);
     ag->corridor.movePosition(&a.pos.x, query, crowd->getFilter(ag->params.queryFilterType));
     dtVcopy(ag->npos, ag->corridor.getPos());
     if (a.excused) {

@@ -130,6 +130,7 @@ private:
   bool Valid(int id) const;
   void Release();
 
+  const NavMesh* mesh = nullptr;
   dtCrowd* crowd = nullptr;
   dtNavMeshQuery* query = nullptr;
   dtObstacleAvoidanceQuery* avoidance = nullptr;

@@ -560,8 +560,20 @@ bool NavMesh::FindNearest(glm::vec3 p, glm::vec3* out) const {
   return true;
 }
 
+glm::vec3 NavMesh::OffTileBorder(glm::vec3 p) const {
+  if (!navMesh) return p;
+  const float tileWorld = settings.tileSize * settings.cellSize;
+  const auto off = [&](float v, float o) {
+    const float f = (v - o) / tileWorld;
+    return std::abs(f - std::round(f)) * tileWorld < 1e-4f ? v + 1e-3f : v;
+  };
+  return glm::vec3(off(p.x, origin.x), p.y, off(p.z, origin.z));
+}
+
 glm::vec3 NavMesh::MoveAlongSurface(glm::vec3 from, glm::vec3 to) const {
   if (!query) return from;
+  from = OffTileBorder(from);
+  to = OffTileBorder(to);
   dtPolyRef startRef = 0;
   float start[3];
   if (dtStatusFailed(query->findNearestPoly(&from.x, &settings.searchHalfExtents.x, filter, &startRef, start)) ||

@@ -103,6 +103,11 @@ public:
   /// that of the floor under it. Allocates nothing.
   glm::vec3 MoveAlongSurface(glm::vec3 from, glm::vec3 to) const;
 
+  /// p moved 1 mm into a tile when it lies on a border between tiles (within 0.1 mm), else p. Detour's walk
+  /// along the surface fails for an end point exactly on such a border (neither tile's polygon holds it)
+  /// and ends on the far wall of the next tile instead, up to a tile's depth away.
+  glm::vec3 OffTileBorder(glm::vec3 p) const;
+
   /// Places an obstacle; it takes effect over the next Update calls. Returns its id, or -1 when the mesh is
   /// not built or maxObstacles are in use.
   int AddObstacle(const NavObstacleShape& shape);

@@ -150,6 +150,29 @@ TEST(NavMesh, MoveAlongSurfaceStopsAtWallAndSlidesAlongIt) {
   EXPECT_LT(r.x, edge + 0.11f);
 }
 
+TEST(NavMesh, AWalkerOnABorderBetweenTilesStepsAlongIt) {
+  // A 40 x 30 floor: the tile grid starts a cell outside it, so tiles border one another along z = -15.1 + 4.8 k
+  // and x = -20.1 + 4.8 k. A step that ended on such a line, to the last bit, could end on the far edge of
+  // the next tile instead: at z = 13.7 (just below it) 0.9 m sideways.
+  NavMesh mesh;
+  std::string error;
+  ASSERT_TRUE(mesh.Build(NavGeometry{{Floor(20, 15)}, {}}, NavSettings{}, &error)) << error;
+  const float tile = NavSettings{}.tileSize * NavSettings{}.cellSize;
+  for (int k = 1; k <= 6; ++k) {
+    const float border[2] = {-20.1f + tile * float(k), -15.1f + tile * float(k)};
+    for (const float toward : {-100.0f, 0.0f, 100.0f}) {
+      const glm::vec2 line(std::nextafter(border[0], toward), std::nextafter(border[1], toward));
+      SCOPED_TRACE(testing::Message() << "x = " << line.x << ", z = " << line.y);
+      const glm::vec3 alongZ = mesh.MoveAlongSurface({0, 0, line.y}, {0.06f, 0, line.y});
+      EXPECT_NEAR(alongZ.x, 0.06f, 2e-3f);
+      EXPECT_NEAR(alongZ.z, line.y, 2e-3f);
+      const glm::vec3 alongX = mesh.MoveAlongSurface({line.x, 0, 0}, {line.x, 0, 0.06f});
+      EXPECT_NEAR(alongX.x, line.x, 2e-3f);
+      EXPECT_NEAR(alongX.z, 0.06f, 2e-3f);
+    }
+  }
+}
+
 TEST(NavMesh, BlockingBoxesCutTheMeshWhateverTheirHeightAndYaw) {
   NavGeometry g;
   g.walkable.push_back(Floor(10, 10));
