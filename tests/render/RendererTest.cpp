@@ -110,6 +110,36 @@ TEST_F(RendererTest, SkyIsDarkSpaceWithStarsFixedToDirections) {
     EXPECT_NE(Frame(turned, {}).rgba, sky.rgba);
 }
 
+// A frame keeps the sky's picture while the camera's turn holds: time only twinkles the stars, and a new colour or
+// turn redraws it.
+TEST_F(RendererTest, TheKeptSkyTwinklesItsStarsAndFollowsTurnsAndColours) {
+    Camera camera;
+    camera.rotation = LookRotation({0.2f, 0.3f, 1.0f});
+    auto at = [&](float time) {
+        renderer().Render(camera, {}, viewport, time);
+        Image image = ReadFramebuffer(viewport);
+        context->window->Swap();
+        return image;
+    };
+    const Image first = at(0.0f), later = at(1.3f);
+    int twinkled = 0;
+    for (int y = 0; y < first.size.y; ++y)
+        for (int x = 0; x < first.size.x; ++x)
+            twinkled += Luminance(first.At(x, y)) > 90.0f && std::abs(Luminance(first.At(x, y)) - Luminance(later.At(x, y))) > 3.0f;
+    EXPECT_GT(twinkled, 0);
+    renderer().environment.starDensity = 0.0f;
+    EXPECT_EQ(at(0.0f).rgba, at(1.3f).rgba) << "without stars, time changes nothing";
+    renderer().environment.starDensity = 1.0f;
+    EXPECT_EQ(at(1.3f).rgba, later.rgba);
+
+    renderer().environment.spaceTop = renderer().environment.spaceBottom = glm::vec3(0.5f, 0.0f, 0.0f);
+    const Image red = at(1.3f);
+    EXPECT_GT(Rgb(red.At(3, 3)).x, 100.0f);
+    camera.rotation = LookRotation({-0.5f, 0.3f, 1.0f});
+    renderer().environment = Environment{};
+    EXPECT_NE(at(1.3f).rgba, later.rgba);
+}
+
 // A single-sided plane shows from above and is culled from below: the front-face convention
 // survives the left-handed view.
 TEST_F(RendererTest, PlaneFacesUp) {

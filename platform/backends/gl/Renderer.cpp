@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <utility>
 
 namespace orbit::gl {
 
@@ -105,6 +107,9 @@ uniform float u_time;
 uniform float u_starDensity;
 uniform float u_pixelAngle;
 layout(location = 0) out vec4 o_color;
+#ifdef SKY_CACHE
+layout(location = 1) out vec4 o_stars;
+#endif
 
 float Hash(vec2 p) {
     vec3 q = fract(vec3(p.xyx) * vec3(0.1031, 0.1030, 0.0973));
@@ -112,21 +117,25 @@ float Hash(vec2 p) {
     return fract((q.x + q.y) * q.z);
 }
 
-// At most one star per grid cell, sized in screen pixels so it stays crisp at any resolution.
-vec3 Stars(vec2 uv, float cells, float seed, float chance) {
+// At most one star per grid cell, sized in screen pixels so it stays crisp at any resolution. Its twinkle is left
+// to the caller: `speed` (0..1) and `phase` (turns) of the star nearest.
+vec3 Stars(vec2 uv, float cells, float seed, float chance, out float speed, out float phase) {
     vec2 g = uv * cells;
     vec2 cell = floor(g);
-    if (Hash(cell + seed) >= chance) return vec3(0.0);
+    speed = Hash(cell + 5.1);
     float h = Hash(cell + seed + 3.7);
+    phase = fract(h * 60.0 / 6.2831853);
+    if (Hash(cell + seed) >= chance) return vec3(0.0);
     vec2 centre = vec2(0.3) + 0.4 * vec2(Hash(cell + seed + 17.0), Hash(cell - seed + 41.0));
     float d = length(g - cell - centre) / (u_pixelAngle * cells);
     float size = 0.5 + 1.2 * h;
     float core = clamp(size - d + 0.5, 0.0, 1.0);
     float glow = exp(-d * d / (size * size * 3.0)) * 0.3;
-    float twinkle = 0.75 + 0.25 * sin(u_time * (0.8 + 2.5 * Hash(cell + 5.1)) + h * 60.0);
     vec3 tint = mix(vec3(0.72, 0.82, 1.0), vec3(1.0, 0.87, 0.72), Hash(cell + seed + 9.3));
-    return tint * (core + glow) * (0.45 + 0.55 * h) * twinkle;
+    return tint * (core + glow) * (0.45 + 0.55 * h);
 }
+
+float Twinkle(float speed, float phase) { return 0.75 + 0.25 * sin(u_time * (0.8 + 2.5 * speed) + phase * 6.2831853); }
 
 void main() {
     vec4 far = u_invViewProj * vec4(v_ndc, 1.0, 1.0);
@@ -142,9 +151,34 @@ void main() {
     if (a.x >= a.y && a.x >= a.z) { uv = dir.yz / a.x; face = dir.x > 0.0 ? 1.0 : 2.0; }
     else if (a.y >= a.z) { uv = dir.xz / a.y; face = dir.y > 0.0 ? 3.0 : 4.0; }
     else { uv = dir.xy / a.z; face = dir.z > 0.0 ? 5.0 : 6.0; }
-    color += Stars(uv, 45.0, face * 19.0, 0.12 * u_starDensity);
-    color += 0.55 * Stars(uv, 130.0, face * 23.0 + 7.0, 0.07 * u_starDensity);
-    o_color = vec4(color, 1.0);
+    float speed1, phase1, speed2, phase2;
+    vec3 near = Stars(uv, 45.0, face * 19.0, 0.12 * u_starDensity, speed1, phase1);
+    vec3 small = 0.55 * Stars(uv, 130.0, face * 23.0 + 7.0, 0.07 * u_starDensity, speed2, phase2);
+#ifdef SKY_CACHE
+    // Kept apart so a frame only adds the twinkle: space, then the stars at half strength (their glow can pass 1)
+    // with the twinkle of the brighter of the two layers.
+    bool first = dot(near, near) >= dot(small, small);
+    o_color = vec4(color, first ? speed1 : speed2);
+    o_stars = vec4((near + small) * 0.5, first ? phase1 : phase2);
+#else
+    o_color = vec4(color + near * Twinkle(speed1, phase1) + small * Twinkle(speed2, phase2), 1.0);
+#endif
+}
+)";
+
+// The sky as a frame shows it once the turn-dependent part is kept: two reads and the twinkle.
+constexpr const char* kSkyCachedFragment = R"(
+precision highp float;
+uniform sampler2D u_space;
+uniform sampler2D u_stars;
+uniform float u_time;
+layout(location = 0) out vec4 o_color;
+void main() {
+    ivec2 p = ivec2(gl_FragCoord.xy);
+    vec4 space = texelFetch(u_space, p, 0);
+    vec4 stars = texelFetch(u_stars, p, 0);
+    float twinkle = 0.75 + 0.25 * sin(u_time * (0.8 + 2.5 * space.a) + stars.a * 6.2831853);
+    o_color = vec4(space.rgb + stars.rgb * (2.0 * twinkle), 1.0);
 }
 )";
 
@@ -273,6 +307,14 @@ bool Renderer::Init(std::string* error) {
     if (!meshPrograms_[0].Build("mesh", kMeshVertex, kMeshFragment, error)) return false;
     if (!meshPrograms_[1].Build("skinned mesh", skinnedVertex.c_str(), kMeshFragment, error)) return false;
     if (!skyProgram_.Build("sky", kSkyVertex, kSkyFragment, error)) return false;
+    const std::string skyCacheFragment = std::string("#define SKY_CACHE 1\n") + kSkyFragment;
+    if (!skyCacheProgram_.Build("sky cache", kSkyVertex, skyCacheFragment.c_str(), error)) return false;
+    if (!skyShowProgram_.Build("cached sky", kSkyVertex, kSkyCachedFragment, error)) return false;
+    skyShowTime_ = skyShowProgram_.Uniform("u_time");
+    glUseProgram(skyShowProgram_.Id());
+    glUniform1i(skyShowProgram_.Uniform("u_space"), 1);
+    glUniform1i(skyShowProgram_.Uniform("u_stars"), 2);
+    glUseProgram(0);
     if (!shadowProgram_.Build("shadow", kShadowVertex, kShadowFragment, error)) return false;
     if (!billboardProgram_.Build("billboard", kBillboardVertex, kBillboardFragment, error)) return false;
     const std::string flatFragment = std::string("#define FLAT_PASS 1\n") + kPostFragment;
@@ -290,9 +332,11 @@ bool Renderer::Init(std::string* error) {
         meshUniforms_[i] = {mp.Uniform("u_viewProj"), mp.Uniform("u_lightDir"), mp.Uniform("u_lightColor"), mp.Uniform("u_skyAmbient"),
                             mp.Uniform("u_groundAmbient"), mp.Uniform("u_cameraPos"), mp.Uniform("u_rim"), mp.Uniform("u_bones")};
     }
-    const ShaderProgram& sp = skyProgram_;
-    skyUniforms_ = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
-                    sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
+    for (auto [program, uniforms] : {std::pair{&skyProgram_, &skyUniforms_}, std::pair{&skyCacheProgram_, &skyCacheUniforms_}}) {
+        const ShaderProgram& sp = *program;
+        *uniforms = {sp.Uniform("u_invViewProj"), sp.Uniform("u_spaceTop"), sp.Uniform("u_spaceBottom"), sp.Uniform("u_nebula"),
+                     sp.Uniform("u_time"), sp.Uniform("u_starDensity"), sp.Uniform("u_pixelAngle")};
+    }
     shadowUniforms_ = {shadowProgram_.Uniform("u_viewProj"), shadowProgram_.Uniform("u_height")};
     billboardUniforms_ = {billboardProgram_.Uniform("u_viewProj"), billboardProgram_.Uniform("u_right"),
                           billboardProgram_.Uniform("u_up")};
@@ -391,6 +435,10 @@ void Renderer::Shutdown() {
     meshPrograms_[0].Destroy();
     meshPrograms_[1].Destroy();
     skyProgram_.Destroy();
+    skyCacheProgram_.Destroy();
+    skyShowProgram_.Destroy();
+    ReleaseSkyCache();
+    skyCacheFailed_ = false;
     shadowProgram_.Destroy();
     billboardProgram_.Destroy();
     GLuint buffers[] = {vertexBuffer_, indexBuffer_, instanceBuffer_, shadowQuad_, shadowBuffer_, billboardBuffer_};
@@ -637,22 +685,33 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     DrawBuckets(opaqueBuckets_);
 
     if (env.drawSky) {
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);
+        glBindVertexArray(skyVao_);
+        SkyKey key{};
+        key.invViewProj = glm::inverse(projection * glm::mat4(glm::mat3(view)));
+        key.spaceTop = env.spaceTop;
+        key.spaceBottom = env.spaceBottom;
+        key.nebula = env.nebula;
+        key.starDensity = env.starDensity;
+        key.pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
+        key.size = viewport;
+        const bool cached = UpdateSkyCache(key);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_FALSE);
-        glDisable(GL_BLEND);
-        glDisable(GL_CULL_FACE);
-        glUseProgram(skyProgram_.Id());
-        const glm::mat4 invSky = glm::inverse(projection * glm::mat4(glm::mat3(view)));
-        glUniformMatrix4fv(skyUniforms_.invViewProj, 1, GL_FALSE, glm::value_ptr(invSky));
-        glUniform3fv(skyUniforms_.spaceTop, 1, glm::value_ptr(env.spaceTop));
-        glUniform3fv(skyUniforms_.spaceBottom, 1, glm::value_ptr(env.spaceBottom));
-        glUniform3fv(skyUniforms_.nebula, 1, glm::value_ptr(env.nebula));
-        glUniform1f(skyUniforms_.time, timeSeconds);
-        glUniform1f(skyUniforms_.starDensity, env.starDensity);
-        const float pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
-        glUniform1f(skyUniforms_.pixelAngle, pixelAngle);
-        glBindVertexArray(skyVao_);
+        if (cached) {
+            glUseProgram(skyShowProgram_.Id());
+            glUniform1f(skyShowTime_, timeSeconds);
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, skyCacheColor_[0]);
+            glActiveTexture(GL_TEXTURE2);
+            glBindTexture(GL_TEXTURE_2D, skyCacheColor_[1]);
+            glActiveTexture(GL_TEXTURE0);
+        } else {
+            UseSkyProgram(skyProgram_, skyUniforms_, key);
+            glUniform1f(skyUniforms_.time, timeSeconds);
+        }
         glDrawArrays(GL_TRIANGLES, 0, 3);
         ++stats_.drawCalls;
         stats_.triangles += 1;
@@ -708,6 +767,60 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     if (post) DrawPostPass(target, viewport);
     glBindVertexArray(0);
     glUseProgram(0);
+}
+
+void Renderer::UseSkyProgram(const ShaderProgram& program, const SkyUniforms& u, const SkyKey& key) {
+    glUseProgram(program.Id());
+    glUniformMatrix4fv(u.invViewProj, 1, GL_FALSE, glm::value_ptr(key.invViewProj));
+    glUniform3fv(u.spaceTop, 1, glm::value_ptr(key.spaceTop));
+    glUniform3fv(u.spaceBottom, 1, glm::value_ptr(key.spaceBottom));
+    glUniform3fv(u.nebula, 1, glm::value_ptr(key.nebula));
+    glUniform1f(u.starDensity, key.starDensity);
+    glUniform1f(u.pixelAngle, key.pixelAngle);
+}
+
+bool Renderer::UpdateSkyCache(const SkyKey& key) {
+    if (skyCacheFailed_) return false;
+    if (skyCacheFbo_ && std::memcmp(&key, &skyCacheKey_, sizeof key) == 0) return true;
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    if (!skyCacheFbo_ || key.size != skyCacheKey_.size) {
+        ReleaseSkyCache();
+        glGenTextures(2, skyCacheColor_);
+        for (GLuint texture : skyCacheColor_) {
+            glBindTexture(GL_TEXTURE_2D, texture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, key.size.x, key.size.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glGenFramebuffers(1, &skyCacheFbo_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, skyCacheFbo_);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, skyCacheColor_[0], 0);
+        glFramebufferTexture2D(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT1, GL_TEXTURE_2D, skyCacheColor_[1], 0);
+        const GLenum buffers[2] = {GL_COLOR_ATTACHMENT0, GL_COLOR_ATTACHMENT1};
+        glDrawBuffers(2, buffers);
+        if (glCheckFramebufferStatus(GL_DRAW_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            // Drawn in full every frame from now on.
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+            ReleaseSkyCache();
+            skyCacheFailed_ = true;
+            return false;
+        }
+    }
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, skyCacheFbo_);
+    glDisable(GL_DEPTH_TEST);
+    UseSkyProgram(skyCacheProgram_, skyCacheUniforms_, key);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(previous));
+    skyCacheKey_ = key;
+    return true;
+}
+
+void Renderer::ReleaseSkyCache() {
+    if (skyCacheFbo_) glDeleteFramebuffers(1, &skyCacheFbo_);
+    if (skyCacheColor_[0]) glDeleteTextures(2, skyCacheColor_);
+    skyCacheFbo_ = skyCacheColor_[0] = skyCacheColor_[1] = 0;
 }
 
 bool Renderer::EnsureSceneTarget(glm::ivec2 size) {

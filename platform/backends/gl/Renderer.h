@@ -172,9 +172,27 @@ private:
     struct MeshUniforms {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_[2]{};
-    struct {
+    struct SkyUniforms {
         GLint invViewProj, spaceTop, spaceBottom, nebula, time, starDensity, pixelAngle;
-    } skyUniforms_{};
+    } skyUniforms_{}, skyCacheUniforms_{};
+    /// What the sky's picture depends on but the twinkle: the camera's turn and lens, the screen, the colours.
+    struct SkyKey {
+        glm::mat4 invViewProj;
+        glm::vec3 spaceTop, spaceBottom, nebula;
+        float starDensity, pixelAngle;
+        glm::ivec2 size;
+    };
+    void UseSkyProgram(const ShaderProgram& program, const SkyUniforms& uniforms, const SkyKey& key);
+    /// The sky is drawn to two screen-sized pictures (space with each pixel's twinkle speed, the stars with its
+    /// phase) when the key changes, which the camera, only following the player, rarely does; a frame then reads
+    /// them. False if the driver refuses the target: the full sky is drawn every frame instead.
+    bool UpdateSkyCache(const SkyKey& key);
+    void ReleaseSkyCache();
+    ShaderProgram skyCacheProgram_, skyShowProgram_;
+    GLint skyShowTime_ = -1;
+    GLuint skyCacheFbo_ = 0, skyCacheColor_[2] = {0, 0};
+    SkyKey skyCacheKey_{};
+    bool skyCacheFailed_ = false;
     struct {
         GLint viewProj, height;
     } shadowUniforms_{};
