@@ -24,6 +24,7 @@ constexpr float kHeadReturnSpeed = 250;   // degrees per second back toward rest
 constexpr float kHeadFollowSpeed = 1400;  // degrees per second toward the travel direction
 constexpr float kHeadFollowLimit = 50;    // beyond this angle from the body the head returns first
 constexpr float kNoMove = 9.9999994e-11f;  // squared length below which the stick counts as released
+constexpr float kGlideSpeed = 2.0f;        // onto the floor from off the mesh, on top of the walk [m/s]
 
 Vec3 Flattened(Vec3 v) {
   v.y = 0;
@@ -124,7 +125,15 @@ void Player::FixedUpdate() {
   const Vec3 from = me.position();
   const Vec3 step = me.rotation() * (moveDirection * moveSpeed * dt);
   // Walls and fixtures stop the walk; standing still never snaps the player anywhere.
-  if (step != Vec3(0)) me.SetPosition(navigation_ ? navigation_->MoveAlongSurface(from, from + step) : from + step);
+  if (step != Vec3(0)) {
+    Vec3 to = navigation_ ? navigation_->MoveAlongSurface(from, from + step) : from + step;
+    // Off the mesh (where a station was just built) the walk starts from the nearest free floor: glide there
+    // over a few steps, as walkers do, rather than jump.
+    const Vec3 flat(to.x - from.x, 0, to.z - from.z);
+    const float most = glm::length(step) + kGlideSpeed * dt, moved = glm::length(flat);
+    if (moved > most) to = Vec3(from.x, to.y, from.z) + flat * (most / moved);
+    me.SetPosition(to);
+  }
 
   const Vec3 now = me.position();
   velocity = dt > 0 ? (now - pos) / dt : Vec3(0);

@@ -1,6 +1,8 @@
 // The player through the real loop: camera-relative walking, measured speed, turning, the carried stack, dust.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "PlayerScene.h"
 #include "platform/Navigation.h"
 
@@ -205,6 +207,38 @@ TEST_F(PlayerTest, WallsStopThePlayerAndTheMeasuredSpeedShowsIt) {
   EXPECT_NEAR(PlayerAt().x, before.x, 0.05f);
   EXPECT_GT(PlayerAt().z - before.z, 0.5f);
   EXPECT_GT(player().playerCurrentSpeed, 0.1f);
+}
+
+// A player off the mesh, as one standing where a station was just built is: standing still leaves it there; its
+// first steps glide it onto the nearest free floor, never a jump there in one step, whichever way it walks.
+TEST_F(PlayerTest, APlayerOffTheMeshGlidesOntoTheFloorWhenItMoves) {
+  const char* crate =
+      R"({"name":"Crate","position":[0,0.5,0],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[1.6,1,1.6]}}]})";
+  const float sticks[][2] = {{0, 1}, {1, 0}, {-1, 0}, {0.6f, -0.8f}};
+  auto Flat = [](Vec3 v) { return glm::length(Vec3(v.x, 0, v.z)); };
+  for (const auto& s : sticks) {
+    SCOPED_TRACE(testing::Message() << "stick " << s[0] << "," << s[1]);
+    Load(Scene({kWalledFloor, crate, Rig(), PlayerObject("[0.3,0,0.2]")}));
+    NavigationWorld& nav = world().Service<NavigationWorld>();
+    ASSERT_TRUE(nav.ready());
+    Vec3 floor;
+    ASSERT_TRUE(nav.FindNearest(PlayerAt(), &floor));
+    ASSERT_GT(Flat(floor - PlayerAt()), 0.8f);  // the case is worth testing
+    Physics(10);
+    EXPECT_EQ(PlayerAt(), Vec3(0.3f, 0, 0.2f));
+    Stick(s[0], s[1]);
+    const float walk = player().moveSpeed * float(kStep);
+    float largest = 0;
+    for (int i = 0; i < 40; ++i) {
+      const Vec3 before = PlayerAt();
+      Physics();
+      largest = std::max(largest, Flat(PlayerAt() - before));
+    }
+    EXPECT_LE(largest, walk + 2.0f * float(kStep) + 1e-4f);
+    ASSERT_TRUE(nav.FindNearest(PlayerAt(), &floor));
+    EXPECT_LT(Flat(floor - PlayerAt()), 0.01f);  // on the floor by now, and kept there
+    Stick(0, 0);
+  }
 }
 
 }  // namespace
