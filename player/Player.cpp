@@ -180,25 +180,25 @@ void AddFootprint(const Transform& t, Vec3 center, Vec3 size, std::vector<Footpr
   out.push_back({lo.x - kPlayerRadius, hi.x + kPlayerRadius, lo.z - kPlayerRadius, hi.z + kPlayerRadius});
 }
 
-// Out of f along one of its four sides: the one that best leads back the way the player came (`back`), a
-// little farther being better than stepping through to the far side.
-Vec3 PushOut(const Footprint& f, Vec3 p, Vec3 back) {
+// Out of f along one of its four sides: the nearest that is floor (`onFloor`), back the way the player came
+// (`back`) where that is about as near (half a metre or so). With no side on the floor, the best of them.
+template <class OnFloor>
+Vec3 PushOut(const Footprint& f, Vec3 p, Vec3 back, const OnFloor& onFloor) {
   constexpr float kClear = 0.01f;
+  constexpr float kBackWorth = 0.25f;  // metres of extra step worth taking per unit of heading back
   const float dist[4] = {p.x - f.minX, f.maxX - p.x, p.z - f.minZ, f.maxZ - p.z};
   const Vec3 normal[4] = {Vec3(-1, 0, 0), Vec3(1, 0, 0), Vec3(0, 0, -1), Vec3(0, 0, 1)};
-  int best = 0;
-  float bestScore = -1e30f;
-  for (int i = 0; i < 4; ++i) {
-    const float score = glm::dot(normal[i], back) - 0.6f * dist[i];
-    if (score > bestScore) bestScore = score, best = i;
-  }
-  switch (best) {
-    case 0: p.x = f.minX - kClear; break;
-    case 1: p.x = f.maxX + kClear; break;
-    case 2: p.z = f.minZ - kClear; break;
-    default: p.z = f.maxZ + kClear; break;
-  }
-  return p;
+  Vec3 out[4] = {p, p, p, p};
+  out[0].x = f.minX - kClear;
+  out[1].x = f.maxX + kClear;
+  out[2].z = f.minZ - kClear;
+  out[3].z = f.maxZ + kClear;
+  int order[4] = {0, 1, 2, 3};
+  auto score = [&](int i) { return kBackWorth * glm::dot(normal[i], back) - dist[i]; };
+  std::stable_sort(order, order + 4, [&](int a, int b) { return score(a) > score(b); });
+  for (int i : order)
+    if (onFloor(out[i])) return out[i];
+  return out[order[0]];
 }
 }  // namespace
 
@@ -236,11 +236,16 @@ void Player::StepOffBuild(std::span<Object* const> built) {
   Vec3 back = body ? -body->transform().forward() : Vec3(0);
   back.y = 0;
   back = Math::Normalized(back);
+  // A side in a wall or off the edge of the floor is no way out.
+  auto onFloor = [&](Vec3 c) {
+    Vec3 q;
+    return !navigation_ || (navigation_->FindNearest(c, &q) && glm::length(Vec3(q.x - c.x, 0, q.z - c.z)) < 0.05f);
+  };
   Vec3 p = here;
   for (int i = 0; i < 8; ++i) {
     const Footprint* f = covered(p);
     if (!f) break;
-    p = PushOut(*f, p, back);
+    p = PushOut(*f, p, back, onFloor);
   }
   if (p == here) return;
   // Onto the walkable floor, unless the floor's nearest point is back under the build.

@@ -185,5 +185,37 @@ TEST_F(BuildFeelTest, ABuildOverThePlayerPutsItOnTheNearestFreeFloor) {
   }
 }
 
+// Walked in from one side and standing just inside the far edge of a pod as it is built: the player steps out
+// over the near edge rather than back through the whole pod.
+TEST_F(BuildFeelTest, APlayerAtTheEdgeOfABuildStepsOutOverTheNearEdge) {
+  WriteSave(50, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  Object& target = *Find("Hotel/Room1");
+  const Vec3 spot = Find("Places/Place_Room1")->transform().position();
+  // Just inside the model's edge on +x, facing +x: the way it came is back across the pod.
+  Player& player = ThePlayer();
+  player.MyTransform().SetPosition(spot);
+  ASSERT_TRUE(RunUntil([&] { return target.activeSelf(); }, 10));
+  Vec3 edge = spot;
+  while (InsideBuild(target, edge) && edge.x < spot.x + 5) edge.x += 0.02f;
+  ResetWorld();
+  WriteSave(50, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])");
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  Player& again = ThePlayer();
+  const Vec3 start(edge.x - 0.15f, spot.y, spot.z);
+  again.MyTransform().SetPosition(start);
+  if (Object* b = again.body.Get()) b->transform().SetRotation(Math::LookRotation(Vec3(1, 0, 0)));
+  Object& pod = *Find("Hotel/Room1");
+  ASSERT_TRUE(RunUntil([&] { return pod.activeSelf(); }, 10));
+  ASSERT_TRUE(InsideBuild(pod, start));
+  Step(2);
+  const Vec3 at = again.MyTransform().position();
+  EXPECT_FALSE(InsideBuild(pod, at));
+  EXPECT_GT(at.x, start.x);
+  EXPECT_LT(glm::length(Vec3(at.x - start.x, 0, at.z - start.z)), 0.6f);
+}
+
 }  // namespace
 }  // namespace orbit::test
