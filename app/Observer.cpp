@@ -25,8 +25,11 @@ namespace {
 enum FaultKind { ledger, pileFull, queueOverflow, stuckWalker, longStay, kindCount };
 constexpr int kFaultsPerKind = 5;
 
-// A place restores its saved payment 0.1 s after it starts; what it holds before that is not a payment.
+// A place restores its saved payment 0.1 s after it starts; what it holds before that is not a payment. That delay
+// is counted in frames' time, so with long frames (a window's first ones after a load, or --frame-time 0.1) it ends
+// a frame or two after the place was first seen: the place must also have been seen over a few frames.
 constexpr double kPlaceSettles = 0.15;
+constexpr int64_t kPlaceSettleFrames = 3;
 
 float FlatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
@@ -101,8 +104,12 @@ void Observer::Sample(double t) {
       r.activeSince = -1;
       continue;
     }
-    if (r.activeSince < 0) r.activeSince = t;
-    if (t - r.activeSince < kPlaceSettles) {
+    const int64_t frame = world_.time().frameCount;
+    if (r.activeSince < 0) {
+      r.activeSince = t;
+      r.activeFrame = frame;
+    }
+    if (t - r.activeSince < kPlaceSettles || frame - r.activeFrame < kPlaceSettleFrames) {
       r.paid = p->alreadyPaid;
       continue;
     }

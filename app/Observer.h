@@ -90,6 +90,7 @@ private:
   struct PlaceRec {
     Ref<ObjectsToCreate> place;
     double activeSince = -1;
+    int64_t activeFrame = 0;
     int paid = 0;
   };
   struct GuestRec {

@@ -71,6 +71,14 @@ TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
   // Nothing bought twice: the second run starts from the first one's balance and places.
   EXPECT_EQ(b[0]["coins"].get<int>(),
             endA["coins"].get<int>() + b[0]["collected"].get<int>() - b[0]["spent"].get<int>());
+
+  // Long frames, as a window's first ones after a load: the places' restored payments are not counted as spent.
+  ASSERT_EQ(RunGame(common + "--run-for 30 --frame-time 0.1 --report '" + (out / "c.jsonl") + "'"), 0);
+  std::vector<json> c = Lines(out / "c.jsonl");
+  ASSERT_EQ(c.size(), 1u);
+  EXPECT_EQ(c[0]["coins"].get<int>(),
+            b[0]["coins"].get<int>() + c[0]["collected"].get<int>() - c[0]["spent"].get<int>());
+  if (c[0]["spent"] == 0) EXPECT_EQ(c[0]["firstPurchase"], -1.0);
 }
 
 TEST(AutoplayBinary, AReportThatCannotBeWrittenStopsTheRunWithAMessage) {
