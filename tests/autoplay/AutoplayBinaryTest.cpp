@@ -78,7 +78,9 @@ TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
   ASSERT_EQ(c.size(), 1u);
   EXPECT_EQ(c[0]["coins"].get<int>(),
             b[0]["coins"].get<int>() + c[0]["collected"].get<int>() - c[0]["spent"].get<int>());
-  if (c[0]["spent"] == 0) EXPECT_EQ(c[0]["firstPurchase"], -1.0);
+  if (c[0]["spent"] == 0) {
+    EXPECT_EQ(c[0]["firstPurchase"], -1.0);
+  }
 }
 
 TEST(AutoplayBinary, AReportThatCannotBeWrittenStopsTheRunWithAMessage) {
