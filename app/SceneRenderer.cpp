@@ -267,8 +267,10 @@ void SceneRenderer::DrawInterface(glm::ivec2 viewport, float pixelScale, const S
   stats_.worldCanvases = 0;
   if (hasCamera_ && sceneCamera_ && !worldCanvases_.empty()) {
     // Tags are kept whole inside the safe view and off the HUD, as near their anchors as they can be.
-    Rect safe;
-    Ui::TagArea(sceneCamera_->world(), screen, &safe, &tagBlocked_);
+    // The screen canvases were gathered with the world's, so the blocked rectangles come from them.
+    const Rect safe = Ui::SafeArea(sceneCamera_->world(), screen);
+    tagBlocked_.clear();
+    for (const CanvasEntry& e : screenCanvases_) Ui::AddTagBlocks(*e.canvas, screen, &tagBlocked_);
     for (const CanvasEntry& e : worldCanvases_) {
       Rect r;
       float scale = 1;

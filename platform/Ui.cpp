@@ -93,21 +93,28 @@ bool Ui::WorldCanvasOnScreen(const Canvas& canvas, const Camera& camera, Vec2 sc
   return true;
 }
 
-void Ui::TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* blocked) {
-  blocked->clear();
+Rect Ui::SafeArea(const World& world, Vec2 screenSize) {
   const Screen* screen = world.FindService<Screen>();
   const glm::vec4 i = screen ? screen->safeInsets : glm::vec4(0);
-  *safe = Rect{screenSize * Vec2(i.x, i.y), screenSize * Vec2(std::max(0.0f, 1 - i.x - i.z), std::max(0.0f, 1 - i.y - i.w))};
+  return Rect{screenSize * Vec2(i.x, i.y), screenSize * Vec2(std::max(0.0f, 1 - i.x - i.z), std::max(0.0f, 1 - i.y - i.w))};
+}
+
+void Ui::AddTagBlocks(Canvas& screenCanvas, Vec2 screenSize, std::vector<Rect>* blocked) {
+  const float k = screenCanvas.ScaleFor(screenSize);
+  Visit(screenCanvas, screenCanvas.SizeFor(screenSize), [&](Object& o, const Rect& r) {
+    const auto* rect = o.GetComponent<UiRect>();
+    if (rect && rect->enabled() && rect->clearOfTags) blocked->push_back(Rect{r.position * k, r.size * k});
+  });
+}
+
+void Ui::TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* blocked) {
+  blocked->clear();
+  *safe = SafeArea(world, screenSize);
   for (Behaviour* b : world.allBehaviours()) {
     // An exact type test: a cast of each of the level's thousands of behaviours cost more than the layout.
     if (!b || typeid(*b) != typeid(Canvas)) continue;
     auto* c = static_cast<Canvas*>(b);
-    if (c->worldSpace() || !c->isActiveAndEnabled()) continue;
-    const float k = c->ScaleFor(screenSize);
-    Visit(*c, c->SizeFor(screenSize), [&](Object& o, const Rect& r) {
-      const auto* rect = o.GetComponent<UiRect>();
-      if (rect && rect->enabled() && rect->clearOfTags) blocked->push_back(Rect{r.position * k, r.size * k});
-    });
+    if (!c->worldSpace() && c->isActiveAndEnabled()) AddTagBlocks(*c, screenSize, blocked);
   }
 }
 

@@ -53,6 +53,10 @@ public:
   // The part of the screen world tags are kept in, in screen pixels: *safe, the screen's safe area, less *blocked, the
   // rectangles marked clearOfTags on the active screen canvases. *blocked is cleared first, then filled.
   static void TagArea(World& world, Vec2 screenSize, Rect* safe, std::vector<Rect>* blocked);
+  // Its two parts, for a caller that already holds the active screen canvases (the renderer): the screen's safe
+  // area, and the clearOfTags rectangles of one screen canvas added to *blocked.
+  static Rect SafeArea(const World& world, Vec2 screenSize);
+  static void AddTagBlocks(Canvas& screenCanvas, Vec2 screenSize, std::vector<Rect>* blocked);
   // A rectangle moved as little as it can to lie whole inside area and off every blocked rectangle; unmoved when it
   // already does. Where no place is free (a tag larger than the free area) it is only kept inside area.
   static Rect KeepClear(const Rect& r, const Rect& area, std::span<const Rect> blocked);
