@@ -2,7 +2,12 @@
 // crowd update of the same agents in the same run.
 #include <DetourCrowd.h>
 #include <benchmark/benchmark.h>
+// valgrind's client header only marks where callgrind collects; without it the bench runs the same, unmarked.
+#if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include <chrono>
 #include <cstdio>

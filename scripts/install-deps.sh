@@ -2,12 +2,15 @@
 # Installs the Debian packages the project needs; installs only what is missing.
 set -euo pipefail
 packages=(
+  # building, the tests and `make play`
   cmake ninja-build g++ pkg-config make
   libsdl2-dev libepoxy-dev libglm-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libstb-dev libtinygltf-dev fonts-dejavu-core fonts-nanum libcli11-dev libfmt-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
-  clang-14 libfuzzer-14-dev python3 python3-matplotlib
+  libgtest-dev libgmock-dev python3
   xvfb xauth libgl1-mesa-dri libegl1 libgl1
+  # optional: the build and the tests go on without them (README, "Optional packages")
+  libbenchmark-dev valgrind
+  clang-14 libfuzzer-14-dev python3-matplotlib
 )
 missing=()
 for p in "${packages[@]}"; do
