@@ -63,7 +63,10 @@ void InputDevices::Handle(const SDL_Event& e) {
   switch (e.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-      if (int k = KeySlot(e.key.keysym.scancode); k >= 0) keys_[k] = e.type == SDL_KEYDOWN;
+      if (int k = KeySlot(e.key.keysym.scancode); k >= 0) {
+        keys_[k] = e.type == SDL_KEYDOWN;
+        if (!keys_[k]) staleKeys_[k] = false;
+      }
       break;
 
     case SDL_CONTROLLERDEVICEADDED: {  // which: device index
@@ -94,6 +97,7 @@ void InputDevices::Handle(const SDL_Event& e) {
       }
       const float v = std::clamp(float(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
       (e.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX ? p->x : p->y) = v;
+      if (p->stale && Zero(RadialDeadZone(glm::vec2(p->x, p->y), settings_.gamepadDeadZone))) p->stale = false;
       break;
     }
 
@@ -135,6 +139,7 @@ void InputDevices::Handle(const SDL_Event& e) {
 }
 
 void InputDevices::Press(Pointer source, glm::vec2 at) {
+  if (held_) return;  // the dialog's backdrop has it, whatever the hit test said
   pointer_ = source;
   joystick_.active = true;
   joystick_.base = joystick_.knob = at;
@@ -152,19 +157,33 @@ void InputDevices::Lift() {
 
 void InputDevices::Release() {
   std::fill(std::begin(keys_), std::end(keys_), false);
+  std::fill(std::begin(staleKeys_), std::end(staleKeys_), false);
   for (Pad& p : pads_) p.x = p.y = 0;
   Lift();
 }
 
+void InputDevices::SetHeld(bool held) {
+  if (held == held_) return;
+  held_ = held;
+  if (held) {
+    Lift();
+    return;
+  }
+  for (int k = 0; k < 8; ++k) staleKeys_[k] = keys_[k];
+  for (Pad& p : pads_) p.stale = !Zero(RadialDeadZone(glm::vec2(p.x, p.y), settings_.gamepadDeadZone));
+}
+
 glm::vec2 InputDevices::KeyboardAxes() const {
-  const float h = float(keys_[3] || keys_[7]) - float(keys_[1] || keys_[5]);
-  const float v = float(keys_[0] || keys_[4]) - float(keys_[2] || keys_[6]);
+  auto down = [&](int k) { return keys_[k] && !staleKeys_[k]; };
+  const float h = float(down(3) || down(7)) - float(down(1) || down(5));
+  const float v = float(down(0) || down(4)) - float(down(2) || down(6));
   return ClampLength(glm::vec2(h, v), 1);  // a diagonal is no faster than a full stick
 }
 
 glm::vec2 InputDevices::GamepadAxes() const {
   glm::vec2 best(0);
   for (const Pad& p : pads_) {
+    if (p.stale) continue;
     glm::vec2 v = RadialDeadZone(glm::vec2(p.x, -p.y), settings_.gamepadDeadZone);
     if (glm::length(v) > glm::length(best)) best = v;
   }
@@ -178,6 +197,7 @@ glm::vec2 InputDevices::JoystickAxes() const {
 }
 
 glm::vec2 InputDevices::Axes() const {
+  if (held_) return glm::vec2(0);
   if (glm::vec2 j = JoystickAxes(); !Zero(j)) return j;
   if (glm::vec2 g = GamepadAxes(); !Zero(g)) return g;
   return KeyboardAxes();

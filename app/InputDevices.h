@@ -42,6 +42,10 @@ public:
   const OnScreenJoystick& joystick() const { return joystick_; }
   // Everything lets go (focus lost, app sent to the background): no key or press stays stuck.
   void Release();
+  // While a dialog holds the player: no axes and no joystick. When it ends, a key or stick held across counts only
+  // once it is let go (released keys, a stick back inside its dead zone), so the player does not set off by itself.
+  void SetHeld(bool held);
+  bool held() const { return held_; }
   size_t gamepadCount() const { return pads_.size(); }
 
   // A stick value with a radial dead zone: zero inside it, rescaled so the rim still gives full deflection.
@@ -53,6 +57,7 @@ private:
     SDL_JoystickID id;
     SDL_GameController* controller;  ///< Null when opened elsewhere; events still carry its id.
     float x = 0, y = 0;              ///< Raw left stick, -1..1, SDL's y down.
+    bool stale = false;              ///< Held across a dialog: ignored until back in the dead zone.
   };
 
   Pad* FindPad(SDL_JoystickID id);
@@ -66,6 +71,8 @@ private:
   Settings settings_;
   glm::vec2 window_{1280, 720};
   bool keys_[8] = {};  // W A S D Up Left Down Right
+  bool staleKeys_[8] = {};  // down since before a dialog closed: ignored until let go
+  bool held_ = false;
   std::vector<Pad> pads_;
   OnScreenJoystick joystick_;
   Pointer pointer_ = Pointer::none;

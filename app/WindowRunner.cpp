@@ -73,7 +73,14 @@ bool WindowEvents::Pointing(const SDL_Event& e, glm::vec2 windowSize) {
   }
 }
 
+glm::vec2 WindowEvents::Axes() {
+  devices_->SetHeld(UiImage::ModalShown(*world_));  // a click may just have opened or closed a dialog
+  return devices_->Axes();
+}
+
 WindowEvents::Action WindowEvents::Handle(const SDL_Event& e, glm::vec2 windowSize) {
+  // A dialog that opened or closed since the last event holds or frees the devices before this one reaches them.
+  devices_->SetHeld(UiImage::ModalShown(*world_));
   Action action = Action::none;
   switch (e.type) {
     case SDL_QUIT:
@@ -250,7 +257,7 @@ int RunWindowed(const AppOptions& options) {
         }
       }
       if (events.quitRequested()) break;
-      const glm::vec2 axes = devices.Axes();
+      const glm::vec2 axes = events.Axes();
       session.deviceHorizontal = axes.x;
       session.deviceVertical = axes.y;
 

@@ -21,6 +21,8 @@ public:
   WindowEvents(World& world, InputDevices& devices) : world_(&world), devices_(&devices) {}
   // windowSize: in window units, the units of mouse events.
   Action Handle(const SDL_Event& e, glm::vec2 windowSize);
+  // The devices' axes for this frame; none while a dialog with a backdrop is open.
+  glm::vec2 Axes();
   bool paused() const { return pauseReasons_ != 0; }
   bool quitRequested() const { return quit_; }
 

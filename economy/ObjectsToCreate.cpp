@@ -148,7 +148,7 @@ void ObjectsToCreate::OnTriggerStay(Collider& other) {
   GlobalControl* gc = globalControl.Get();
   Player* player = playerController.Get();
   if (!gc || !player) return;
-  if (currentPrice <= 0 || gc->coins <= 0 || player->playerCurrentSpeed > 0.1f) return;
+  if (currentPrice <= 0 || gc->coins <= 0 || player->playerCurrentSpeed > 0.1f || player->HeldByDialog()) return;
   const float dt = world().DeltaTime();
   // A third of what is left per second, rounded up to whole coins, at least one coin a step.
   int amount = int(std::ceil(float(currentPrice) / (3.0f / dt)));

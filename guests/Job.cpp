@@ -124,7 +124,7 @@ void Job::OnTriggerStay(Collider& other) {
   Object& body = other.gameObject();
   if (body.CompareTag(tags::player)) {
     Player* p = body.GetComponent<Player>();
-    if (!p || p->playerCurrentSpeed > 0.1f || timeIsUp) return;
+    if (!p || p->playerCurrentSpeed > 0.1f || p->HeldByDialog() || timeIsUp) return;
     switch (u->useType) {
       case UseType::reception1:
       case UseType::reception2:

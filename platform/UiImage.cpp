@@ -3,10 +3,48 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "platform/Canvas.h"
 #include "platform/Types.h"
+#include "platform/World.h"
 
 namespace orbit {
+
+namespace {
+// The modal images that have been enabled and not destroyed; only a handful per level.
+class ModalImages : public WorldService {
+public:
+  explicit ModalImages(World&) {}
+  std::vector<UiImage*> images;
+};
+
+bool OnShownScreenCanvas(const UiImage& image) {
+  for (const Transform* t = &image.transform(); t; t = t->parent())
+    if (const Canvas* c = t->gameObject().GetComponent<Canvas>()) return !c->worldSpace() && c->isActiveAndEnabled();
+  return false;
+}
+}  // namespace
+
+void UiImage::OnEnable() {
+  if (!modal || listed_) return;
+  world().Service<ModalImages>().images.push_back(this);
+  listed_ = true;
+}
+
+void UiImage::OnDestroy() {
+  if (!listed_) return;
+  auto& v = world().Service<ModalImages>().images;
+  std::erase(v, this);
+  listed_ = false;
+}
+
+bool UiImage::ModalShown(World& world) {
+  if (const ModalImages* m = world.FindService<ModalImages>())
+    for (const UiImage* i : m->images)
+      if (i->modal && i->isActiveAndEnabled() && OnShownScreenCanvas(*i)) return true;
+  return false;
+}
 
 void UiImage::SetFillAmount(float amount) { fillAmount_ = std::isnan(amount) ? 0.0f : std::clamp(amount, 0.0f, 1.0f); }
 
@@ -24,7 +62,8 @@ void UiImage::Describe(TypeBuilder<UiImage>& t) {
           },
           [](const UiImage& i) { return FloatJson(i.fillAmount()); })
       .Field("cornerRadius", &UiImage::cornerRadius)
-      .Field("raycastTarget", &UiImage::raycastTarget);
+      .Field("raycastTarget", &UiImage::raycastTarget)
+      .Field("modal", &UiImage::modal);
 }
 ORBIT_REGISTER(UiImage);
 

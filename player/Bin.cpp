@@ -45,7 +45,7 @@ void Bin::Start() {
 void Bin::OnTriggerStay(Collider& other) {
   if (!other.gameObject().CompareTag(tags::player)) return;
   Player* p = playerController.Get();
-  if (!p || p->playerCurrentSpeed > 0.1f || p->o2Amount <= 0) return;
+  if (!p || p->playerCurrentSpeed > 0.1f || p->HeldByDialog() || p->o2Amount <= 0) return;
   if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
     timer += world().DeltaTime();
     return;

@@ -61,7 +61,7 @@ void ItemGiver::OnTriggerStay(Collider& other) {
   const std::string& tag = other.gameObject().tag;
   if (tag == tags::player) {
     Player* p = playerController.Get();
-    if (!p || p->playerCurrentSpeed > 0.1f || itemType != ItemType::o2 || p->o2Amount >= p->playerAmountToCarry)
+    if (!p || p->playerCurrentSpeed > 0.1f || p->HeldByDialog() || itemType != ItemType::o2 || p->o2Amount >= p->playerAmountToCarry)
       return;
     if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
       timer += world().DeltaTime();

@@ -14,6 +14,7 @@
 #include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/Types.h"
+#include "platform/UiImage.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
 
@@ -113,6 +114,15 @@ void Player::FixedUpdate() {
   const float dt = world().DeltaTime();
   moveHor = world().input().GetAxis(moveHorzAxis);
   moveVer = world().input().GetAxis(moveVertAxis);
+  heldByDialog_ = UiImage::ModalShown(world());
+  if (heldByDialog_) {
+    staleStick_ = true;
+    staleHor_ = moveHor;
+    staleVer_ = moveVer;
+  } else if (staleStick_ && (moveHor != staleHor_ || moveVer != staleVer_)) {
+    staleStick_ = false;
+  }
+  if (heldByDialog_ || staleStick_) moveHor = moveVer = 0;
   if (Camera* cam = myCamera.Get()) {
     forward = Flattened(cam->transform().forward());
     right = Flattened(cam->transform().right());

@@ -94,6 +94,8 @@ public:
   // These objects were just built or shown where the player may stand: a player inside one steps out to the
   // nearest free floor, back the way it came where that is about as near.
   void StepOffBuild(std::span<Object* const> built);
+  // True while a dialog with a backdrop is open: the joystick is not read and no spot acts on the player.
+  bool HeldByDialog() const { return heldByDialog_; }
   // The transform that moves: myTransform, or this object's own when the scene leaves it unset.
   Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
 
@@ -107,6 +109,10 @@ private:
   const std::vector<Ref<Object>>& GetPackByItemType(PlayerItemType itemType) const;
 
   NavigationWorld* navigation_ = nullptr;  // the world's service, taken at start
+  bool heldByDialog_ = false;
+  // After a dialog closes, the stick as it stood then is ignored until it changes (a key held across the close).
+  bool staleStick_ = false;
+  float staleHor_ = 0, staleVer_ = 0;
 };
 
 ORBIT_ENUM_NAMES(Player::PlayerItemType, "o2");

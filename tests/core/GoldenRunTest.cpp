@@ -18,7 +18,7 @@ namespace {
 // FNV-1a, 64 bits, over the dump text of the scripted run below.
 // Update it ONLY on purpose: when a change is meant to change what the scripted run does, set the new value
 // in the same commit and say why in its message. A change you did not expect is a determinism fault: find it.
-constexpr uint64_t kGoldenDumpHash = 0xdd9b761d3eace90eull;
+constexpr uint64_t kGoldenDumpHash = 0xff4e4ca7fcd9b827ull;
 
 constexpr double kRunSeconds = 60;
 
@@ -50,7 +50,8 @@ std::string FirstDifference(const Json& a, const Json& b) {
 }
 
 // The first level from empty saves, the checked-in joystick script, 60 s of game time, exactly as a player's
-// machine would run it headless. The script walks onto the first place (built), then pays into the second.
+// machine would run it headless. The script walks onto the first place (built), pays into the second, answers the
+// rating question that the pod room opens (it holds the player while open), then walks on.
 TEST(GoldenRun, TheScriptedFirstLevelRunDumpsThePinnedHash) {
   ScratchDir data, out;
   const std::string dump = out / "dump.json";

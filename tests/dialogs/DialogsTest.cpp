@@ -17,6 +17,7 @@
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/Ui.h"
+#include "player/Player.h"
 #include "ui/LanguageManager.h"
 #include "ui/UI_Manager.h"
 
@@ -352,6 +353,46 @@ TEST(ScriptedClicks, HiddenCoveredAndPlainElementsAreNotClickedAndTheLogSaysWhy)
     EXPECT_NE(log[4].find("no such object"), std::string::npos) << log[4];
     s.world().SendQuit();
   }
+}
+
+// The walk of the golden run onto the first place, tried behind the open settings: the player stays put and
+// buys nothing, and the stick held across the close waits for a change before it walks again.
+TEST(ScriptedClicks, ScriptedStickDoesNotWalkThePlayerBehindADialogNorRightAfterItCloses) {
+  ScratchDir data;
+  WriteText(data / "input.json", R"([
+    {"at": 3.0, "click": "HUD/RightSide/SettingsButton"},
+    {"at": 3.05, "horizontal": -1, "vertical": 0},
+    {"at": 6.0, "click": "Dialogs/SettingsUI/Panel/CloseButton"},
+    {"at": 7.0, "horizontal": 0, "vertical": 0},
+    {"at": 7.5, "horizontal": -1, "vertical": 0},
+    {"at": 9.5, "horizontal": 0, "vertical": 0}])");
+  AppOptions o;
+  o.headless = true;
+  o.dataDir = data / "run";
+  o.inputFile = data / "input.json";
+  Session s(o);
+  s.Start();
+  auto runTo = [&](double t) {
+    while (s.world().time().time + 1e-7 < t) s.Frame(1.0 / 60);
+  };
+  runTo(3.02);
+  ASSERT_EQ(s.world().activeScene(), "Level_1");
+  ASSERT_TRUE(s.world().Find(kSettings)->activeSelf());
+  Player* player = s.world().FindObjectOfType<Player>();
+  ASSERT_NE(player, nullptr);
+  const Vec3 start = player->transform().position();
+  const int coins = GlobalControl::instance->coins;
+  runTo(6.0);
+  EXPECT_TRUE(player->HeldByDialog());
+  runTo(6.98);
+  EXPECT_FALSE(s.world().Find(kSettings)->activeSelf());
+  EXPECT_FALSE(player->HeldByDialog());
+  EXPECT_EQ(player->transform().position(), start) << "walked behind the dialog, or set off when it closed";
+  EXPECT_EQ(GlobalControl::instance->coins, coins);
+  runTo(9.6);
+  EXPECT_GT(glm::length(player->transform().position() - start), 3.0f) << "the stick counts again once changed";
+  EXPECT_LT(GlobalControl::instance->coins, coins) << "and the first place takes its coins";
+  s.world().SendQuit();
 }
 
 TEST(ScriptedClicks, ScriptEntriesParseAndBadOnesNameTheirEntry) {

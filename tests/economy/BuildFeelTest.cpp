@@ -61,6 +61,8 @@ TEST_F(BuildFeelTest, RestoredPlacesAppearSilentlyAndAPlaceBoughtInPlayIsHeard) 
   WriteSave(1000, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":20},
     {"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0},{"apeared":1,"currentPaid":60,"activated":1,"moneyAmount":0},
     {"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0},{"apeared":1,"currentPaid":0,"activated":0,"moneyAmount":0}])");
+  // Answered before: the rating question would otherwise open over the level and hold the player.
+  world().preferences().SetInt("rated", 1);
   Boot();
   int restoredBuilds = 0;
   ASSERT_TRUE(RunUntil([&] {

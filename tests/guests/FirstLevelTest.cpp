@@ -25,6 +25,8 @@ TEST(FirstLevel, TheStartingCoinsBuildADeskAndAPodRoomAndTheFirstGuestPaysWithin
     {"at":6.5,"horizontal":0.9313,"vertical":-0.3644},{"at":10.243,"horizontal":0,"vertical":0},
     {"at":12.0,"horizontal":0,"vertical":1},{"at":12.9,"horizontal":-0.9948,"vertical":0.1012},
     {"at":16.254,"horizontal":0,"vertical":0}])";
+  // The rating question, asked once the pod room stands, was answered before: it would hold the player.
+  std::ofstream(dir + "/preferences.json") << R"({"rated":1})";
   // The desk is built at about 5.6 s: 24 s is 18.4 s later.
   const std::string dumpFile = dir + "/dump.json";
   const std::string args = "--headless --data-dir '" + dir + "' --run-for 24 --input '" + input + "' --dump '" + dumpFile + "'";

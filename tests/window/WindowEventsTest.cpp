@@ -80,13 +80,17 @@ protected:
       {"name": "Hud", "behaviours": [{"type": "Canvas", "fields": {"referenceResolution": [800, 600]}}],
        "children": [{"name": "Button", "behaviours": [
          {"type": "UiRect", "fields": {"anchor": [0, 0], "pivot": [0, 0], "size": [200, 100]}},
-         {"type": "UiImage"}, {"type": "UiButton"}]}]}]})");
+         {"type": "UiImage"}, {"type": "UiButton"}]}]},
+      {"name": "Dialogs", "behaviours": [{"type": "Canvas", "fields": {"referenceResolution": [800, 600], "sortingOrder": 10}}],
+       "children": [{"name": "Dialog", "active": false, "children": [{"name": "Backdrop", "behaviours": [
+         {"type": "UiRect", "fields": {"stretch": true}}, {"type": "UiImage", "fields": {"modal": true}}]}]}]}]})");
     Step(1);
     devices.SetWindowSize(int(kWindow.x), int(kWindow.y));
     events = std::make_unique<WindowEvents>(world(), devices);
   }
   PauseSpy& spy() { return *Get<PauseSpy>("Spy"); }
   UiButton& button() { return *Get<UiButton>("Hud/Button"); }
+  Object& dialog() { return *Find("Dialogs/Dialog"); }
   WindowEvents::Action Send(const SDL_Event& e) { return events->Handle(e, kWindow); }
 
   InputDevices devices;
@@ -185,6 +189,62 @@ TEST_F(WindowEventsTest, KeysForFullscreenAndTheReadout) {
   };
   for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(Send(cases[i].key), cases[i].action) << "case " << i;
   EXPECT_GT(devices.Axes().y, 0.5f) << "keys still reach the devices";
+}
+
+SDL_Event KeyUp(SDL_Scancode code) {
+  SDL_Event e = Key(code);
+  e.type = SDL_KEYUP;
+  return e;
+}
+SDL_Event PadAxis(SDL_GameControllerAxis axis, Sint16 value) {
+  SDL_Event e{};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = 3;
+  e.caxis.axis = Uint8(axis);
+  e.caxis.value = value;
+  return e;
+}
+
+TEST_F(WindowEventsTest, ADialogWithABackdropHoldsEveryDeviceAndKeysHeldAcrossItsCloseCountOnlyOnceLetGo) {
+  // A drag already steering when the dialog opens lets go; new presses, keys and sticks move nothing meanwhile.
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 400, 300));
+  Send(Mouse(SDL_MOUSEMOTION, 400, 200));
+  ASSERT_GT(events->Axes().y, 0.5f);
+  dialog().SetActive(true);
+  EXPECT_EQ(events->Axes(), glm::vec2(0));
+  EXPECT_FALSE(devices.joystick().active) << "no joystick is drawn over the dialog";
+  Send(Mouse(SDL_MOUSEBUTTONUP, 400, 200));
+  Send(Key(SDL_SCANCODE_A));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -32767));
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 600, 500));
+  Send(Mouse(SDL_MOUSEMOTION, 700, 500));
+  EXPECT_FALSE(devices.joystick().active);
+  EXPECT_EQ(events->Axes(), glm::vec2(0));
+  // Also a press that no hit test gave to the interface (the backdrop not yet taking touches) starts nothing.
+  Send(Mouse(SDL_MOUSEBUTTONUP, 700, 500));
+  Get<UiImage>("Dialogs/Dialog/Backdrop")->raycastTarget = false;
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 600, 500));
+  EXPECT_FALSE(devices.joystick().active);
+  Send(Mouse(SDL_MOUSEBUTTONUP, 600, 500));
+
+  // Closed with A and the stick still held: nothing moves until they are let go and used again.
+  dialog().SetActive(false);
+  EXPECT_EQ(events->Axes(), glm::vec2(0));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -32000));
+  EXPECT_EQ(events->Axes(), glm::vec2(0)) << "a stick still pushed is still stale";
+  Send(Key(SDL_SCANCODE_D));
+  EXPECT_GT(events->Axes().x, 0.5f) << "a key pressed after the close counts at once";
+  Send(KeyUp(SDL_SCANCODE_D));
+  Send(KeyUp(SDL_SCANCODE_A));
+  Send(Key(SDL_SCANCODE_A));
+  EXPECT_LT(events->Axes().x, -0.5f);
+  Send(KeyUp(SDL_SCANCODE_A));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0));
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, -32767));
+  EXPECT_GT(events->Axes().y, 0.5f) << "the stick, let go and pushed again";
+  Send(PadAxis(SDL_CONTROLLER_AXIS_LEFTY, 0));
+  Send(Mouse(SDL_MOUSEBUTTONDOWN, 600, 500));
+  EXPECT_TRUE(devices.joystick().active);
 }
 
 }  // namespace
