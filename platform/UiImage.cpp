@@ -34,8 +34,7 @@ void UiImage::OnEnable() {
 
 void UiImage::OnDestroy() {
   if (!listed_) return;
-  auto& v = world().Service<ModalImages>().images;
-  std::erase(v, this);
+  if (ModalImages* m = world().FindService<ModalImages>()) std::erase(m->images, this);
   listed_ = false;
 }
 
