@@ -28,6 +28,7 @@ void Loader::Start() {
   if (Object* o = webglBack.Get()) o->SetActive(false);
   if (Object* o = mobileBack.Get()) o->SetActive(true);
   if (SoundManager* sm = soundManager.Get()) {
+    sm->ApplySavedChoices();  // music saved off stays off from the first frame, and Play below does nothing
     AudioSource* music = sm->musicSource.Get();
     AudioSource* water = sm->waterSource.Get();
     // An empty clip list keeps whatever clip the music source has.

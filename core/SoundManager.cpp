@@ -1,6 +1,8 @@
 // The audio service's singleton rule and its effect operations.
 #include "core/SoundManager.h"
 
+#include "platform/Audio.h"
+#include "platform/Preferences.h"
 #include "platform/Singleton.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -42,6 +44,22 @@ void SoundManager::Describe(TypeBuilder<SoundManager>& t) {
 ORBIT_REGISTER(SoundManager);
 
 void SoundManager::Awake() { ClaimPersistentInstance(*this, instance); }
+
+void SoundManager::SetMusicOn(bool on) {
+  AudioSource* s = musicSource.Get();
+  if (!s) return;
+  s->SetEnabled(on);
+  if (on && !s->isPlaying()) s->Play();
+}
+
+void SoundManager::ApplySavedChoices() {
+  const Preferences& prefs = world().preferences();
+  const int sound = prefs.HasKey("sound") ? prefs.GetInt("sound") : 1;
+  if (sound == 0 || sound == 1) world().Service<AudioSystem>().masterVolume = float(sound);
+  const int music = prefs.HasKey("music") ? prefs.GetInt("music") : 1;
+  if (music == 0 || music == 1)
+    if (AudioSource* s = musicSource.Get()) s->SetEnabled(music == 1);
+}
 
 void SoundManager::PlayRandom(const Ref<AudioSource>& source, std::span<const AudioClip* const> clips) {
   // An empty list has no clip to play; nothing is drawn, so the shared generator stays in step.

@@ -45,6 +45,13 @@ class SoundManager : public Behaviour {
   float highPitchRange = 1.05f;
 
   void Awake() override;
+  // Switches the music source on or off. Switched on, it plays again if it was not playing: it does not play
+  // by itself when enabled (playOnAwake is off), so an enabled but silent source would say "Music on" and be mute.
+  void SetMusicOn(bool on);
+  // The stored "sound" and "music" choices, applied to the master volume and the music source before anything
+  // plays: the level's HUD applies them again, but only once the level has loaded. Values other than 0 and 1
+  // are left alone; a missing one counts as on, as the HUD will store it.
+  void ApplySavedChoices();
 
   // Each plays one clip of the list, at a random pitch, on its own source, cutting off what played there.
   // Callers pass a one-clip list: RandomizeSfx({soundManager->button}).

@@ -304,8 +304,7 @@ void UI_Manager::ActivateAudioButtons() {
   const int music = prefs.GetInt("music");
   if (music == 1 || music == 0) {
     if (UiImage* img = musicButtonImg.Get()) img->color = music ? brown : brown50;
-    if (SoundManager* sm = soundManager.Get())
-      if (AudioSource* src = sm->musicSource.Get()) src->SetEnabled(music == 1);
+    if (SoundManager* sm = soundManager.Get()) sm->SetMusicOn(music == 1);
     Label(musicText, music ? "musicon" : "musicoff");
   }
 }
@@ -359,8 +358,7 @@ void UI_Manager::OnOffMusic() {
   Click();
   bool on = false;
   if (Toggle("music", &on)) {
-    if (SoundManager* sm = soundManager.Get())
-      if (AudioSource* src = sm->musicSource.Get()) src->SetEnabled(on);
+    if (SoundManager* sm = soundManager.Get()) sm->SetMusicOn(on);
     if (UiImage* img = musicButtonImg.Get()) img->color = on ? brown : brown50;
     Label(musicText, on ? "musicon" : "musicoff");
   }

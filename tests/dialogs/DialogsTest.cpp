@@ -83,11 +83,13 @@ TEST_F(DialogsTest, TogglesFlipStoreAndLabelAndSoundOffSilencesTheMusicToo) {
   hud.OnOffMusic();
   EXPECT_EQ(StoredPrefs()["music"], 0);
   EXPECT_FALSE(Music().enabled());
+  EXPECT_FALSE(Music().isPlaying());
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music off");
   EXPECT_EQ(musicImg->color, hud.brown50);
   hud.OnOffMusic();
   EXPECT_EQ(StoredPrefs()["music"], 1);
   EXPECT_TRUE(Music().enabled());
+  EXPECT_TRUE(Music().isPlaying()) << "switched on again, the music is heard again";
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music on");
   EXPECT_EQ(musicImg->color, hud.brown);
 
@@ -121,6 +123,34 @@ TEST_F(DialogsTest, TogglesSurviveARestart) {
   Hud().ShowSettingsUI();
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music off");
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/SoundButton/SoundText"), "Sound off");
+  Hud().OnOffMusic();
+  Hud().OnOffSound();
+  EXPECT_TRUE(Music().isPlaying());
+  EXPECT_EQ(Volume(), 1.0f);
+}
+
+// Saved off, the music is not heard during the loading screen either: the choices hold from the first frame.
+TEST_F(DialogsTest, SavedAudioChoicesHoldFromTheFirstFrameOfALaunch) {
+  struct Case {
+    const char* prefs;
+    bool musicHeard;
+  };
+  for (const Case& c : {Case{R"({"sound":0,"music":1})", false}, Case{R"({"sound":1,"music":0})", false},
+                        Case{R"({"sound":1,"music":1})", true}}) {
+    WriteText(dir / "preferences.json", c.prefs);
+    ResetWorld();
+    world().LoadSceneNow("Level_0");
+    Step(1);
+    RecordingAudioBackend& rec = *world().Service<AudioSystem>().recording();
+    bool heard = false;
+    for (const AudioPlay& p : rec.PlaysOf("SoundManager/MusicSource")) heard = heard || p.heard();
+    EXPECT_EQ(heard, c.musicHeard) << c.prefs << ", first frame";
+    Boot();
+    heard = false;
+    for (const AudioPlay& p : rec.PlaysOf("SoundManager/MusicSource")) heard = heard || p.heard();
+    EXPECT_EQ(heard, c.musicHeard) << c.prefs << ", through the loading screen";
+    EXPECT_EQ(Music().isPlaying(), c.musicHeard ? true : Music().enabled()) << c.prefs;
+  }
 }
 
 TEST_F(DialogsTest, EachDialogOpensWithItsPopAndAClick) {
@@ -239,6 +269,7 @@ TEST_F(DialogsTest, DeleteAllAsksFirstThenReturnsToAFreshLevelOne) {
       {"fire_step_1", 1}, {"music", 1}, {"sound", 1}, {"stepNum_1", 1}, {"tutNum_1", 1}};
   EXPECT_EQ(StoredPrefs(), fresh);
   EXPECT_TRUE(Music().enabled());
+  EXPECT_TRUE(Music().isPlaying()) << "music switched off before the delete-all plays again";
 }
 
 TEST_F(DialogsTest, DeleteAllSweepsOnlyTheLevelFilesThatExist) {
