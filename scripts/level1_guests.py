@@ -139,8 +139,18 @@ def desk(n, z):
     # The desk's receptionist (hired by a place) works this job; the link comes from the scene.
     jb, jc = job(base + "/Job", base, DESK_WORK, DESK_PRICE, "Hotel/ReceptionDesk%d/Pile" % n,
                  sign=base + "/NoRooms", helper="Hotel/Receptionist%d" % n)
+    # The plate says why the check-in stopped, in the player's language: pods must be cleaned or built.
+    label = obj("Label", [0, 0.6, 0], [{"type": "Canvas", "fields": {"renderMode": "worldSpace",
+                                                                      "referenceResolution": [460, 104],
+                                                                      "worldPixelsPerUnit": 115}}], children=[
+        obj("Panel", None, [{"type": "UiRect", "fields": {"stretch": True}},
+                            {"type": "UiImage", "fields": {"color": "#ff4d6df0", "cornerRadius": 30,
+                                                           "raycastTarget": False}}]),
+        obj("Text", None, [{"type": "UiRect", "fields": {"size": [430, 92]}},
+                           {"type": "UiText", "fields": {"text": "No free rooms!", "localizationKey": "norooms",
+                                                         "fontSize": 44, "bold": True, "color": "#ffffff"}}])])
     sign = obj("NoRooms", [0, 2.2, 0], [shape("box", [1.3, 0.05, 0.45], "#ff4d6d", emissive=True)], active=False,
-               children=[obj("Bar", [0, 0.03, 0], [shape("box", [0.9, 0.02, 0.1], "#ffffff", emissive=True)])])
+               children=[obj("Bar", [0, 0.03, 0], [shape("box", [0.9, 0.02, 0.1], "#ffffff", emissive=True)]), label])
     job_obj = obj("Job", [-0.4, 0, -1.25], jb, jc)
     job_obj["children"][0]["rotation"] = [0, 90, 0]  # the bar keeps the world's axes
     children = [

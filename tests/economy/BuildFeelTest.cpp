@@ -13,9 +13,11 @@
 #include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "economy/ObjectsToCreate.h"
+#include "guests/Job.h"
 #include "guests/Payment.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Localization.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/Model.h"
@@ -217,6 +219,29 @@ TEST_F(BuildFeelTest, APlayerAtTheEdgeOfABuildStepsOutOverTheNearEdge) {
   EXPECT_FALSE(InsideBuild(pod, at));
   EXPECT_GT(at.x, start.x);
   EXPECT_LT(glm::length(Vec3(at.x - start.x, 0, at.z - start.z)), 0.6f);
+}
+
+// A desk whose check-in waits for a pod says why on its sign, in the player's language.
+TEST_F(BuildFeelTest, ADeskWithNoFreePodSaysSoOnItsSignInThePlayersLanguage) {
+  WriteSave(0, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0}])");
+  world().preferences().SetInt("rated", 1);
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  Localization& loc = world().Service<Localization>();
+  for (const char* locale : {"nl", "es"}) {
+    loc.SetCurrentLanguage(Localization::FromLocaleName(locale));
+    Object& sign = *Find("Guests/Desk1/NoRooms");
+    sign.SetActive(false);
+    ASSERT_TRUE(LevelManager::instance->podSpots.empty()) << "no pod room is built";
+    Get<Job>("Guests/Desk1/Job")->StartJob();
+    ThePlayer().MyTransform().SetPosition(Find("Guests/Desk1/Job")->transform().position());
+    RunFor(0.5);
+    ASSERT_TRUE(sign.activeInHierarchy()) << locale;
+    const UiText* text = Get<UiText>("Guests/Desk1/NoRooms/Label/Text");
+    ASSERT_NE(text, nullptr) << "the sign has no text";
+    EXPECT_TRUE(text->isActiveAndEnabled());
+    EXPECT_EQ(text->text, loc.Text("norooms").value_or("?")) << locale;
+  }
 }
 
 }  // namespace

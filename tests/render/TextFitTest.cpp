@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <vector>
 
 #include "WorldFixture.h"
 #include "platform/Localization.h"
@@ -29,8 +30,11 @@ protected:
   // Checks one text as it would be shown in the object's rectangle; appends what overflows.
   void Check(const Object& o, const UiText& t, const std::string& text, const std::string& language) {
     const Canvas* canvas = Ui::CanvasOf(o);
-    if (!canvas || canvas->worldSpace() || text.empty()) return;
-    for (Vec2 screen : {Vec2(1280, 720), Vec2(540, 960)}) {
+    if (!canvas || text.empty()) return;
+    // A canvas in the world has its own size whatever the screen.
+    const std::vector<Vec2> screens = canvas->worldSpace() ? std::vector<Vec2>{Vec2(1280, 720)}
+                                                           : std::vector<Vec2>{Vec2(1280, 720), Vec2(540, 960)};
+    for (Vec2 screen : screens) {
       const Rect r = Ui::RectOf(o, canvas->SizeFor(screen));
       const auto style = t.bold ? gl::FontStyle::bold : gl::FontStyle::regular;
       const gl::FittedText fitted = font->Fit(text, t.fontSize, r.size, style);
