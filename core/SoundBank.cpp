@@ -38,35 +38,31 @@ Tone Bell(float hz, double at, double gate, Envelope e, float gain, float ratio 
 }
 
 // One-shots end in silence and share one peak level.
-AudioClip Finish(Synth& s, const char* name) {
+void Finish(Synth& s) {
   s.FadeEdges(0.001, 0.006);
   s.Normalize(-3);
-  return s.Take(name);
 }
 
 // ---------------------------------------------------------------- effects
 
-AudioClip Button() {
-  Synth s(kFx, 0.07);
+void Button(Synth& s) {
   Tone tick = Sine(1600, 0, 0.012, Env(0.0005f, 0.01f, 0, 0.03f), 0.8f);
   tick.toHz = 700;
   s.Add(tick);
   s.Add(NoiseBurst{0, 0.004, Env(0.0002f, 0.003f, 0, 0.01f), 0.35f, 4500, 3500, 1.5f});
-  return Finish(s, "button");
+  Finish(s);
 }
 
-AudioClip PickMoney() {
-  Synth s(kFx, 0.5);
+void PickMoney(Synth& s) {
   Envelope first = Env(0.002f, 0.06f, 0.35f, 0.04f);
   Envelope second = Env(0.002f, 0.12f, 0.25f, 0.22f);
   s.Add(Wav(Wave::triangle, Midi(83), 0, 0.07, first, 0.45f));   // B5
   s.Add(Wav(Wave::triangle, Midi(88), 0.075, 0.2, second, 0.5f));  // E6
   s.Add(Bell(Midi(100), 0.075, 0.15, Env(0.002f, 0.08f, 0, 0.18f), 0.12f, 2.0f, 1.0f));
-  return Finish(s, "pickMoney");
+  Finish(s);
 }
 
-AudioClip PickItem() {
-  Synth s(kFx, 0.2);
+void PickItem(Synth& s) {
   Envelope e = Env(0.003f, 0.06f, 0.6f, 0.06f);
   Tone pop = Sine(420, 0, 0.09, e, 0.7f);
   pop.toHz = 980;
@@ -74,28 +70,25 @@ AudioClip PickItem() {
   Tone edge = Wav(Wave::triangle, 840, 0, 0.09, e, 0.15f);
   edge.toHz = 1960;
   s.Add(edge);
-  return Finish(s, "pickItem");
+  Finish(s);
 }
 
-AudioClip Pay() {
-  Synth s(kFx, 0.65);
+void Pay(Synth& s) {
   s.Add(NoiseBurst{0, 0.05, Env(0.001f, 0.03f, 0.1f, 0.03f), 0.5f, 3000, 6000, 2.0f});
   s.Add(Bell(Midi(96), 0.05, 0.3, Env(0.002f, 0.25f, 0, 0.3f), 0.5f));   // C7
   s.Add(Bell(Midi(91), 0.05, 0.3, Env(0.002f, 0.25f, 0, 0.3f), 0.3f));   // G6
-  return Finish(s, "pay");
+  Finish(s);
 }
 
-AudioClip DropItem() {
-  Synth s(kFx, 0.3);
+void DropItem(Synth& s) {
   Tone plop = Sine(320, 0, 0.12, Env(0.002f, 0.08f, 0.4f, 0.1f), 0.9f);
   plop.toHz = 110;
   s.Add(plop);
   s.Add(NoiseBurst{0, 0.04, Env(0.001f, 0.03f, 0, 0.05f), 0.3f, 800, 300, 0.8f});
-  return Finish(s, "dropItem");
+  Finish(s);
 }
 
-AudioClip NewObject() {
-  Synth s(kFx, 1.15);
+void NewObject(Synth& s) {
   Tone step = Wav(Wave::square, 0, 0, 0.08, Env(0.003f, 0.1f, 0.6f, 0.06f), 0.16f);
   s.Arpeggio({72, 76, 79}, 0.09, step);  // C5 E5 G5
   Tone held = Wav(Wave::triangle, 0, 0.27, 0.45, Env(0.004f, 0.3f, 0.7f, 0.35f), 0.2f);
@@ -104,11 +97,10 @@ AudioClip NewObject() {
   s.Chord({72, 84, 88, 91}, held);  // C major, open
   s.Add(Bell(Midi(96), 0.27, 0.3, Env(0.002f, 0.2f, 0, 0.3f), 0.15f));
   s.LowPass(7000);
-  return Finish(s, "newObject");
+  Finish(s);
 }
 
-AudioClip Car() {
-  Synth s(kFx, 1.3);
+void Car(Synth& s) {
   Envelope swell = Env(0.5f, 1.0f, 0.8f, 0.6f);
   Tone hull = Wav(Wave::saw, 95, 0, 0.7, swell, 0.35f);
   hull.vibratoHz = 0.77f;  // one slow rise and fall: the ship comes near and goes past
@@ -116,28 +108,25 @@ AudioClip Car() {
   s.Add(hull);
   s.Add(NoiseBurst{0, 0.7, swell, 0.5f, 500, 1800, 1.2f});
   s.LowPass(2500);
-  return Finish(s, "car");
+  Finish(s);
 }
 
-AudioClip Bonus() {
-  Synth s(kFx, 0.8);
+void Bonus(Synth& s) {
   s.Arpeggio({84, 88, 91, 96, 100}, 0.05, Bell(0, 0, 0.25, Env(0.002f, 0.15f, 0, 0.25f), 0.3f, 3.5f, 1.2f));
   s.Echo(0.09, 0.3f, 0.3f);
-  return Finish(s, "bonus");
+  Finish(s);
 }
 
-AudioClip Door() {
-  Synth s(kFx, 0.7);
+void Door(Synth& s) {
   s.Add(NoiseBurst{0, 0.35, Env(0.18f, 0.5f, 0.9f, 0.3f), 0.9f, 350, 2600, 1.4f});
   Tone thunk = Sine(110, 0.45, 0.05, Env(0.002f, 0.05f, 0, 0.08f), 0.5f);
   thunk.toHz = 70;
   s.Add(thunk);
   s.HighPass(60);
-  return Finish(s, "door");
+  Finish(s);
 }
 
-AudioClip Upgrade() {
-  Synth s(kFx, 0.95);
+void Upgrade(Synth& s) {
   Tone rise = Wav(Wave::square, 220, 0, 0.45, Env(0.01f, 0.3f, 0.7f, 0.05f), 0.2f);
   rise.toHz = 880;
   rise.pulseWidth = 0.3f;
@@ -146,30 +135,27 @@ AudioClip Upgrade() {
   s.Add(rise);
   s.Chord({81, 85, 88}, Bell(0, 0.45, 0.2, Env(0.002f, 0.2f, 0, 0.3f), 0.25f));  // A major
   s.LowPass(6000);
-  return Finish(s, "upgrade");
+  Finish(s);
 }
 
-AudioClip Review() {
-  Synth s(kFx, 1.05);
+void Review(Synth& s) {
   Tone ding = Sine(Midi(76), 0, 0.35, Env(0.003f, 0.35f, 0, 0.4f), 0.5f);  // E5
   ding.overtones = {0.2f, 0.1f, 0.05f};
   s.Add(ding);
   ding.hz = Midi(72);  // C5
   ding.at = 0.3;
   s.Add(ding);
-  return Finish(s, "review");
+  Finish(s);
 }
 
-AudioClip Shop() {
-  Synth s(kFx, 0.7);
+void Shop(Synth& s) {
   Envelope e = Env(0.001f, 0.12f, 0, 0.25f);
   for (auto [note, at] : {std::pair{100.0f, 0.0}, std::pair{100.0f, 0.11}, std::pair{95.0f, 0.22}})
     s.Add(Bell(Midi(note), at, 0.2, e, 0.3f, 2.76f, 2.0f));
-  return Finish(s, "shop");
+  Finish(s);
 }
 
-AudioClip Buy() {
-  Synth s(kFx, 0.35);
+void Buy(Synth& s) {
   Envelope e = Env(0.002f, 0.08f, 0.5f, 0.08f);
   Tone a = Wav(Wave::square, Midi(84), 0, 0.06, e, 0.2f);  // C6
   a.pulseWidth = 0.25f;
@@ -181,11 +167,10 @@ AudioClip Buy() {
   s.Add(Wav(Wave::triangle, Midi(84), 0, 0.06, e, 0.2f));
   s.Add(Wav(Wave::triangle, Midi(91), 0.07, 0.15, e, 0.2f));
   s.LowPass(8000);
-  return Finish(s, "buy");
+  Finish(s);
 }
 
-AudioClip Win() {
-  Synth s(kFx, 2.0);
+void Win(Synth& s) {
   Envelope lead = Env(0.004f, 0.12f, 0.6f, 0.08f);
   s.Arpeggio({79, 84, 88, 91}, 0.12, Wav(Wave::triangle, 0, 0, 0.1, lead, 0.3f));  // G5 C6 E6 G6
   s.Add(Wav(Wave::triangle, Midi(88), 0.54, 0.1, lead, 0.3f));
@@ -202,21 +187,19 @@ AudioClip Win() {
   s.Add(Sine(Midi(48), 0.36, 1.0, Env(0.01f, 0.4f, 0.5f, 0.5f), 0.35f));  // C3
   s.Echo(0.18, 0.25f, 0.2f);
   s.LowPass(9000);  // the triangle lead's top partials fold back at high notes
-  return Finish(s, "win");
+  Finish(s);
 }
 
-AudioClip Reward() {
-  Synth s(kFx, 1.45);
+void Reward(Synth& s) {
   s.Arpeggio({77, 81, 84, 88, 91}, 0.07, Bell(0, 0, 0.6, Env(0.003f, 0.35f, 0.1f, 0.5f), 0.22f, 1.0f, 1.3f));
   Tone pad = Sine(0, 0, 0.7, Env(0.3f, 0.5f, 0.8f, 0.5f), 0.12f);
   pad.overtones = {0.25f, 0.08f, 0};
   s.Chord({65, 69, 72}, pad);  // F major
   s.Echo(0.15, 0.3f, 0.25f);
-  return Finish(s, "reward");
+  Finish(s);
 }
 
-AudioClip Fail() {
-  Synth s(kFx, 1.3);
+void Fail(Synth& s) {
   Envelope e = Env(0.01f, 0.2f, 0.7f, 0.1f);
   const std::array<float, 4> notes{67, 66, 65, 64};  // G4 F#4 F4 E4, sliding down
   for (size_t i = 0; i < notes.size(); ++i) {
@@ -232,13 +215,12 @@ AudioClip Fail() {
     s.Add(t);
   }
   s.LowPass(2500);
-  return Finish(s, "fail");
+  Finish(s);
 }
 
 // ---------------------------------------------------------------- loops
 
 struct Track {
-  const char* name;
   float bpm;
   int barsPerChord;
   std::vector<float> bass;                  // root of each chord
@@ -249,13 +231,13 @@ struct Track {
   bool brushes;                             // soft noise on beats 2 and 4
 };
 
+double LoungeSeconds(const Track& tr) { return 60.0 / tr.bpm * 4 * tr.barsPerChord * double(tr.chords.size()); }
+
 // Everything is rendered around a circle, so every tail that runs past the end sounds again at the start.
-AudioClip Lounge(const Track& tr) {
+void Lounge(const Track& tr, Synth& mix) {
   const double beat = 60.0 / tr.bpm;
   const double chordLen = beat * 4 * tr.barsPerChord;
-  const double length = chordLen * double(tr.chords.size());
-  Synth mix(kLoop, length, true);
-  Synth bells(kLoop, length, true);
+  Synth bells(kLoop, LoungeSeconds(tr), true);
   for (size_t c = 0; c < tr.chords.size(); ++c) {
     const double at = chordLen * double(c);
     const auto& ch = tr.chords[c];
@@ -292,31 +274,25 @@ AudioClip Lounge(const Track& tr) {
   mix.Mix(bells);
   mix.StartQuietly();
   mix.Normalize(-3);
-  return mix.Take(tr.name);
 }
 
-AudioClip Ambient1() {
-  return Lounge({"ambient1", 80, 2, {36, 45, 41, 43},
-                 {{{52, 55, 59, 62}}, {{52, 55, 59, 60}}, {{52, 55, 57, 60}}, {{53, 57, 60, 62}}},  // Cmaj9 Am9 Fmaj9 G9sus
-                 {0, -1, 1, 2, -1, 3, 2, -1, 1, -1, 2, 3, -1, 4, -1, -1}, 12, 1.0f, true});
-}
+const Track kAmbient1{80, 2, {36, 45, 41, 43},
+                      {{{52, 55, 59, 62}}, {{52, 55, 59, 60}}, {{52, 55, 57, 60}}, {{53, 57, 60, 62}}},  // Cmaj9 Am9 Fmaj9 G9sus
+                      {0, -1, 1, 2, -1, 3, 2, -1, 1, -1, 2, 3, -1, 4, -1, -1}, 12, 1.0f, true};
 
-AudioClip Ambient2() {
-  return Lounge({"ambient2", 72, 2, {38, 46, 43, 45},
-                 {{{53, 57, 60, 64}}, {{53, 57, 58, 62}}, {{53, 58, 60, 62}}, {{52, 55, 57, 62}}},  // Dm9 Bbmaj7 Gm11 Asus
-                 {3, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, 2, -1, -1, -1, -1}, 24, 3.5f, false});
-}
+const Track kAmbient2{72, 2, {38, 46, 43, 45},
+                      {{{53, 57, 60, 64}}, {{53, 57, 58, 62}}, {{53, 58, 60, 62}}, {{52, 55, 57, 62}}},  // Dm9 Bbmaj7 Gm11 Asus
+                      {3, -1, -1, -1, 2, -1, -1, -1, 1, -1, -1, 2, -1, -1, -1, -1}, 24, 3.5f, false};
 
-AudioClip Ambient3() {
-  return Lounge({"ambient3", 84, 2, {39, 36, 44, 46, 43, 44},
-                 {{{55, 58, 62, 65}}, {{55, 58, 62, 63}}, {{55, 58, 60, 63}}, {{56, 60, 63, 65}},
-                  {{55, 58, 62, 65}}, {{55, 58, 60, 63}}},  // Ebmaj9 Cm9 Abmaj9 Bb9sus Gm7 Abmaj9
-                 {0, 2, -1, 1, 3, -1, 2, -1, 4, -1, 3, -1, 1, -1, 2, -1}, 12, 1.0f, true});
-}
+const Track kAmbient3{84, 2, {39, 36, 44, 46, 43, 44},
+                      {{{55, 58, 62, 65}}, {{55, 58, 62, 63}}, {{55, 58, 60, 63}}, {{56, 60, 63, 65}},
+                       {{55, 58, 62, 65}}, {{55, 58, 60, 63}}},  // Ebmaj9 Cm9 Abmaj9 Bb9sus Gm7 Abmaj9
+                      {0, 2, -1, 1, 3, -1, 2, -1, 4, -1, 3, -1, 1, -1, 2, -1}, 12, 1.0f, true};
 
-AudioClip Water() {
-  constexpr double kLength = 8.0;  // every periodic part has a whole number of cycles in it
-  Synth mix(kLoop, kLength, true);
+constexpr double kWaterSeconds = 8.0;  // every periodic part has a whole number of cycles in it
+
+void Water(Synth& mix) {
+  constexpr double kLength = kWaterSeconds;
   Synth air(kLoop, kLength, true);
   air.Noise(1);
   air.LowPass(450);
@@ -340,14 +316,52 @@ AudioClip Water() {
   }
   mix.StartQuietly();
   mix.Normalize(-3);
-  return mix.Take("water");
+}
+
+// A clip's name, rate and length, and how to make its samples: the library knows every clip's length at once and
+// makes the samples only when a device first plays it.
+struct Design {
+  const char* name;
+  int rate;
+  double seconds;
+  bool loop;  // rendered around a circle
+  void (*make)(Synth&);
+};
+
+const std::array<Design, 20>& Designs() {
+  static const std::array<Design, 20> designs{{
+      {"ambient1", kLoop, LoungeSeconds(kAmbient1), true, [](Synth& s) { Lounge(kAmbient1, s); }},
+      {"ambient2", kLoop, LoungeSeconds(kAmbient2), true, [](Synth& s) { Lounge(kAmbient2, s); }},
+      {"ambient3", kLoop, LoungeSeconds(kAmbient3), true, [](Synth& s) { Lounge(kAmbient3, s); }},
+      {"button", kFx, 0.07, false, Button},
+      {"pickMoney", kFx, 0.5, false, PickMoney},
+      {"pickItem", kFx, 0.2, false, PickItem},
+      {"pay", kFx, 0.65, false, Pay},
+      {"dropItem", kFx, 0.3, false, DropItem},
+      {"newObject", kFx, 1.15, false, NewObject},
+      {"car", kFx, 1.3, false, Car},
+      {"bonus", kFx, 0.8, false, Bonus},
+      {"door", kFx, 0.7, false, Door},
+      {"upgrade", kFx, 0.95, false, Upgrade},
+      {"review", kFx, 1.05, false, Review},
+      {"shop", kFx, 0.7, false, Shop},
+      {"buy", kFx, 0.35, false, Buy},
+      {"win", kFx, 2.0, false, Win},
+      {"reward", kFx, 1.45, false, Reward},
+      {"water", kLoop, kWaterSeconds, true, Water},
+      {"fail", kFx, 1.3, false, Fail},
+  }};
+  return designs;
 }
 
 std::vector<std::shared_ptr<const AudioClip>> Build() {
   std::vector<std::shared_ptr<const AudioClip>> out;
-  for (AudioClip (*make)() : {Ambient1, Ambient2, Ambient3, Button, PickMoney, PickItem, Pay, DropItem, NewObject,
-                              Car, Bonus, Door, Upgrade, Review, Shop, Buy, Win, Reward, Water, Fail})
-    out.push_back(std::make_shared<const AudioClip>(make()));
+  for (const Design& d : Designs())
+    out.push_back(std::make_shared<const AudioClip>(d.name, d.rate, Synth::Frames(d.rate, d.seconds), [&d] {
+      Synth s(d.rate, d.seconds, d.loop);
+      d.make(s);
+      return s.TakeSamples();
+    }));
   return out;
 }
 
@@ -364,15 +378,21 @@ const std::vector<std::shared_ptr<const AudioClip>>& SoundBank::Clips() {
 }
 
 const std::vector<std::string>& SoundBank::Names() {
-  static const std::vector<std::string> names{"ambient1", "ambient2", "ambient3", "button",  "pickMoney",
-                                              "pickItem", "pay",      "dropItem", "newObject", "car",
-                                              "bonus",    "door",     "upgrade",  "review",  "shop",
-                                              "buy",      "win",      "reward",   "water",   "fail"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Design& d : Designs()) out.push_back(d.name);
+    return out;
+  }();
   return names;
 }
 
 const std::vector<std::string>& SoundBank::LoopNames() {
-  static const std::vector<std::string> names{"ambient1", "ambient2", "ambient3", "water"};
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> out;
+    for (const Design& d : Designs())
+      if (d.loop) out.push_back(d.name);
+    return out;
+  }();
   return names;
 }
 

@@ -2,7 +2,9 @@
 #include "platform/Audio.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <mutex>
 #include <stdexcept>
 
 #include "platform/Types.h"
@@ -11,25 +13,54 @@ namespace orbit {
 
 // ---------------------------------------------------------------- clips
 
+struct AudioClip::Lazy {
+  std::once_flag once;
+  std::atomic<bool> made{false};
+  Maker make;
+};
+
+AudioClip::AudioClip(std::string n, int rate, std::vector<float> samples)
+    : name(std::move(n)), sampleRate(rate), frames_(samples.size()), samples_(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string n, int rate, size_t frames, Maker make)
+    : name(std::move(n)), sampleRate(rate), frames_(frames), lazy_(std::make_unique<Lazy>()) {
+  lazy_->make = std::move(make);
+}
+
+AudioClip::AudioClip(AudioClip&&) noexcept = default;
+AudioClip& AudioClip::operator=(AudioClip&&) noexcept = default;
+AudioClip::~AudioClip() = default;
+
+bool AudioClip::made() const { return !lazy_ || lazy_->made.load(std::memory_order_acquire); }
+
+const std::vector<float>& AudioClip::samples() const {
+  if (!lazy_) return samples_;
+  std::call_once(lazy_->once, [this] {
+    samples_ = lazy_->make ? lazy_->make() : std::vector<float>();
+    samples_.resize(frames_);
+    lazy_->make = nullptr;  // what it captured is not needed again
+    lazy_->made.store(true, std::memory_order_release);
+  });
+  return samples_;
+}
+
 AudioClip AudioClip::FromPcm16(std::string name, int sampleRate, const int16_t* pcm, size_t count) {
-  AudioClip c;
-  c.name = std::move(name);
-  c.sampleRate = sampleRate;
-  c.samples.resize(count);
-  for (size_t i = 0; i < count; ++i) c.samples[i] = float(pcm[i]) / 32768.0f;
-  return c;
+  std::vector<float> samples(count);
+  for (size_t i = 0; i < count; ++i) samples[i] = float(pcm[i]) / 32768.0f;
+  return AudioClip(std::move(name), sampleRate, std::move(samples));
 }
 
 float AudioClip::Peak() const {
   float p = 0;
-  for (float s : samples) p = std::max(p, std::fabs(s));
+  for (float s : samples()) p = std::max(p, std::fabs(s));
   return p;
 }
 
 std::vector<int16_t> AudioClip::ToPcm16() const {
-  std::vector<int16_t> out(samples.size());
-  for (size_t i = 0; i < samples.size(); ++i) {
-    float s = std::clamp(samples[i], -1.0f, 1.0f);
+  const std::vector<float>& in = samples();
+  std::vector<int16_t> out(in.size());
+  for (size_t i = 0; i < in.size(); ++i) {
+    float s = std::clamp(in[i], -1.0f, 1.0f);
     out[i] = int16_t(std::lrint(s * 32767.0f));
   }
   return out;

@@ -18,17 +18,41 @@
 
 namespace orbit {
 
-// A mono sound held in memory. Samples are floats in [-1, 1]; backends convert to what the device takes.
-struct AudioClip {
-  std::string name;
-  int sampleRate = 44100;      ///< Samples per second. [Limit: > 0]
-  std::vector<float> samples;  ///< Mono.
+// A mono sound. Samples are floats in [-1, 1]; backends convert to what the device takes. A made clip holds its
+// samples from the start; a lazy one knows its length at once and makes its samples when they are first read,
+// so a run that plays nothing on a device never pays for them.
+class AudioClip {
+public:
+  using Maker = std::function<std::vector<float>()>;
+
+  AudioClip() = default;
+  AudioClip(std::string name, int sampleRate, std::vector<float> samples);
+  // make must return exactly frames samples; a maker that does not is padded or cut to keep the length true.
+  AudioClip(std::string name, int sampleRate, size_t frames, Maker make);
+  AudioClip(AudioClip&&) noexcept;
+  AudioClip& operator=(AudioClip&&) noexcept;
+  ~AudioClip();
 
   static AudioClip FromPcm16(std::string name, int sampleRate, const int16_t* pcm, size_t count);
-  size_t frames() const { return samples.size(); }
-  double length() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0.0; }  ///< Seconds.
+
+  std::string name;
+  int sampleRate = 44100;  ///< Samples per second. [Limit: > 0]
+
+  size_t frames() const { return frames_; }
+  double length() const { return sampleRate > 0 ? double(frames_) / sampleRate : 0.0; }  ///< Seconds.
+  // Reading them now would not wait (any thread).
+  bool made() const;
+  // Makes them on the first call, on whichever thread asks; a caller arriving while another thread makes them
+  // waits for that one.
+  const std::vector<float>& samples() const;
   float Peak() const;
   std::vector<int16_t> ToPcm16() const;
+
+private:
+  struct Lazy;
+  size_t frames_ = 0;
+  std::unique_ptr<Lazy> lazy_;
+  mutable std::vector<float> samples_;
 };
 
 class AudioSystem;
@@ -193,8 +217,9 @@ private:
   void Unregister(AudioSource& s);
   void EnsureLibrary();
   World& world_;
-  std::unique_ptr<AudioBackend> backend_;
+  // Before the backend, so it goes after it: a device backend may still be making one of these clips.
   std::map<std::string, std::shared_ptr<const AudioClip>, std::less<>> library_;
+  std::unique_ptr<AudioBackend> backend_;
   bool libraryFilled_ = false;
   std::vector<Ref<AudioSource>> sources_;
   uint64_t nextId_ = 1;

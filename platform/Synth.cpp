@@ -119,7 +119,9 @@ float PolyBlep(double t, double dt) {
 float Midi(float note) { return 440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f); }
 
 Synth::Synth(int sampleRate, double seconds, bool circular)
-    : rate_(sampleRate), circular_(circular), buf_(size_t(std::max(0.0, seconds) * sampleRate + 0.5), 0.0f) {}
+    : rate_(sampleRate), circular_(circular), buf_(Frames(sampleRate, seconds), 0.0f) {}
+
+size_t Synth::Frames(int sampleRate, double seconds) { return size_t(std::max(0.0, seconds) * sampleRate + 0.5); }
 
 void Synth::AddAt(int64_t start, const float* data, int64_t len, float gain) {
   const int64_t n = int64_t(buf_.size());
@@ -478,13 +480,12 @@ void Synth::Normalize(float peakDb) {
   Scale(buf_.data(), int64_t(buf_.size()), std::pow(10.0f, peakDb / 20.0f) / peak);
 }
 
-AudioClip Synth::Take(std::string name) {
-  AudioClip c;
-  c.name = std::move(name);
-  c.sampleRate = rate_;
-  c.samples = std::move(buf_);
+AudioClip Synth::Take(std::string name) { return AudioClip(std::move(name), rate_, TakeSamples()); }
+
+std::vector<float> Synth::TakeSamples() {
+  std::vector<float> out = std::move(buf_);
   buf_.clear();
-  return c;
+  return out;
 }
 
 }  // namespace orbit

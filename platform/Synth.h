@@ -57,6 +57,8 @@ struct NoiseBurst {
 class Synth {
 public:
   Synth(int sampleRate, double seconds, bool circular = false);
+  // What a synth of this length holds: a lazy clip's length is known without rendering it.
+  static size_t Frames(int sampleRate, double seconds);
 
   int sampleRate() const { return rate_; }
   size_t size() const { return buf_.size(); }
@@ -88,6 +90,7 @@ public:
   void Normalize(float peakDb = -3);
 
   AudioClip Take(std::string name);
+  std::vector<float> TakeSamples();
 
 private:
   void AddAt(int64_t start, const float* data, int64_t len, float gain = 1);  // wraps or drops outside

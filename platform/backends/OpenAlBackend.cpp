@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "platform/ClipMaker.h"
 #include "platform/Log.h"
 
 namespace orbit {
@@ -24,6 +25,7 @@ struct OpenAlBackend::Impl {
   std::map<const AudioClip*, ALuint> buffers;        // lookups only; clips outlive the backend's use of them
   float listener = 1;
   bool reported = false;  // one log line for run-time failures, not one per frame
+  ClipMaker maker;        // makes lazy clips off the frame; its worker touches clips only, never AL
 
   void Current() const {
     if (alcGetCurrentContext() != context) alcMakeContextCurrent(context);
@@ -34,13 +36,19 @@ struct OpenAlBackend::Impl {
     reported = true;
     Log::Info("Audio: {} failed (OpenAL error 0x{:x}); some sounds may be missing", what, unsigned(e));
   }
-  ALuint Buffer(const AudioClip& clip) {
+  // False while the clip is still being made off this thread; the caller tries again next frame.
+  bool Buffer(const AudioClip& clip, ALuint& out) {
     auto it = buffers.find(&clip);
-    if (it != buffers.end()) return it->second;
+    if (it != buffers.end()) {
+      out = it->second;
+      return true;
+    }
+    std::optional<std::vector<int16_t>> made = maker.TakePcm16(clip);
+    if (!made) return false;
+    std::vector<int16_t>& pcm = *made;
     alGetError();
     ALuint b = 0;
     alGenBuffers(1, &b);
-    std::vector<int16_t> pcm = clip.ToPcm16();
     if (pcm.empty()) pcm.push_back(0);  // AL wants at least one sample
     alBufferData(b, AL_FORMAT_MONO16, pcm.data(), ALsizei(pcm.size() * sizeof(int16_t)), clip.sampleRate);
     if (alGetError() != AL_NO_ERROR) {
@@ -52,7 +60,8 @@ struct OpenAlBackend::Impl {
       }
     }
     buffers.emplace(&clip, b);
-    return b;
+    out = b;
+    return true;
   }
   bool NewSource(VoiceSlot& v) {
     alGetError();
@@ -142,9 +151,15 @@ void OpenAlBackend::Update(World& world) {
     alSourcef(v.source, AL_GAIN, std::clamp(s->volume, 0.0f, 1.0f));
     alSourcei(v.source, AL_LOOPING, s->loop ? AL_TRUE : AL_FALSE);
     if (clip && v.playCount != s->playCount()) {
-      // A play since the last frame: start over with its clip, from where the model says it is now.
+      // A play since the last frame: start over with its clip, from where the model says it is now. What played
+      // before was cut off in the model, so it stops even while the new clip is still being made.
+      if (v.clip) {
+        alSourceStop(v.source);
+        v.clip = nullptr;
+      }
+      ALuint buffer = 0;
+      if (!m.Buffer(*clip, buffer)) continue;
       alSourceStop(v.source);
-      ALuint buffer = m.Buffer(*clip);
       alSourcei(v.source, AL_BUFFER, ALint(buffer));
       v.clip = clip;
       v.playCount = s->playCount();
@@ -190,6 +205,8 @@ std::optional<OpenAlBackend::Voice> OpenAlBackend::VoiceOf(const AudioSource& so
   v.clip = it->second.clip ? it->second.clip->name : std::string();
   return v;
 }
+
+void OpenAlBackend::WaitForClips() { impl_->maker.WaitIdle(); }
 
 size_t OpenAlBackend::voiceCount() const { return impl_->voices.size(); }
 

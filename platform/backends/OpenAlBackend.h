@@ -12,7 +12,9 @@ namespace orbit {
 // Sounds are not placed in space: every source plays at the listener, as the game's 2D mix wants.
 // Update presents the model once per shown frame: it starts what Play started since the last frame (so of two
 // plays on one source in a frame only the second sounds), applies pitch, volume and looping, sets the
-// listener gain to the master volume, and frees the AL sources of audio sources that are gone.
+// listener gain to the master volume, and frees the AL sources of audio sources that are gone. A clip whose
+// samples are not made yet is made on a worker thread: its play starts on a later frame, at the offset the model
+// has reached by then, and a frame never waits for it.
 class OpenAlBackend : public AudioBackend {
 public:
   // Opens the named device (null: the default one). Null when there is none or it cannot be opened;
@@ -35,6 +37,8 @@ public:
     std::string clip;
   };
   std::optional<Voice> VoiceOf(const AudioSource& source) const;
+  // Waits until every clip asked for so far is made; the next Update then starts them (tests).
+  void WaitForClips();
   size_t voiceCount() const;   ///< AL sources held.
   size_t bufferCount() const;  ///< Clips uploaded.
   float listenerGain() const;

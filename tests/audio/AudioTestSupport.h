@@ -9,11 +9,9 @@ namespace orbit::test {
 
 // A quiet sine of the given length, added to the world's library under name.
 inline const AudioClip* AddTone(World& w, const std::string& name, double seconds, int rate = 8000) {
-  AudioClip c;
-  c.name = name;
-  c.sampleRate = rate;
-  c.samples.resize(size_t(seconds * rate));
-  for (size_t i = 0; i < c.samples.size(); ++i) c.samples[i] = 0.25f * float((i % 20) < 10 ? 1 : -1);
+  std::vector<float> samples(size_t(seconds * rate));
+  for (size_t i = 0; i < samples.size(); ++i) samples[i] = 0.25f * float((i % 20) < 10 ? 1 : -1);
+  AudioClip c(name, rate, std::move(samples));
   return w.Service<AudioSystem>().AddClip(std::move(c));
 }
 

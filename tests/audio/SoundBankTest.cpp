@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "WorldFixture.h"
+#include "app/Session.h"
 #include "core/SoundBank.h"
 #include "core/SoundManager.h"
 #include "platform/Synth.h"
+#include "support/ScratchDir.h"
 
 namespace orbit::test {
 namespace {
@@ -38,7 +40,7 @@ TEST(SoundBankTest, EveryWorldLibraryHoldsEveryNamedClipWithASaneLengthAndPeak) 
     }
     EXPECT_NEAR(c->Peak(), std::pow(10.0f, -3 / 20.0f), 0.01f);  // about -3 dBFS, so no clipping
     double square = 0;
-    for (float s : c->samples) square += double(s) * s;
+    for (float s : c->samples()) square += double(s) * s;
     EXPECT_GT(std::sqrt(square / double(c->frames())), 0.05) << "too quiet to hear";
   }
   // Synthesized once per process: a second world shares the same clips.
@@ -51,8 +53,8 @@ TEST(SoundBankTest, ClipsAreDistinctOneShotsEndInSilenceAndLoopsJoinWithoutAClic
   for (size_t i = 0; i < clips.size(); ++i) {
     const AudioClip& c = *clips[i];
     SCOPED_TRACE(c.name);
-    for (size_t j = 0; j < i; ++j) EXPECT_NE(clips[j]->samples, c.samples) << "same as " << clips[j]->name;
-    const auto& s = c.samples;
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(clips[j]->samples(), c.samples()) << "same as " << clips[j]->name;
+    const auto& s = c.samples();
     const size_t n = s.size();
     EXPECT_LT(std::fabs(s.front()), 0.01f) << "starting it would click";
     if (!IsLoop(c.name)) {
@@ -68,6 +70,28 @@ TEST(SoundBankTest, ClipsAreDistinctOneShotsEndInSilenceAndLoopsJoinWithoutAClic
     for (float x : s) mean += x;
     EXPECT_LT(std::fabs(mean / float(n)), 0.01f) << "a DC offset thumps when the loop starts";
   }
+}
+
+// Without a device nothing is heard, so nothing is synthesized; the model still times every clip by its length.
+TEST(SoundBankTest, AHeadlessRunPlaysTheMusicWithoutMakingASample) {
+  const auto& clips = SoundBank::Clips();
+  std::vector<bool> before;
+  for (const auto& c : clips) before.push_back(c->made());  // other tests in this process may have made some
+  ScratchDir data;
+  AppOptions o;
+  o.headless = true;
+  o.dataDir = data.path();
+  Session s(o);
+  s.Start();
+  for (int i = 0; i < 60 * 5; ++i) s.Frame(1.0 / 60);
+  ASSERT_EQ(s.world().activeScene(), "Level_1");
+  SoundManager* sm = SoundManager::instance.Get();
+  ASSERT_NE(sm, nullptr);
+  EXPECT_TRUE(sm->musicSource->isPlaying());
+  EXPECT_TRUE(sm->waterSource->isPlaying());
+  ASSERT_NE(sm->musicSource->playingClip(), nullptr);
+  EXPECT_GE(sm->musicSource->playingClip()->length(), 20.0);
+  for (size_t i = 0; i < clips.size(); ++i) EXPECT_EQ(clips[i]->made(), before[i]) << clips[i]->name;
 }
 
 TEST(SynthTest, ACircularBufferWrapsTailsAndFiltersAroundTheLoop) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
 
 #include "audio/AudioTestSupport.h"
 #include "core/SoundManager.h"
@@ -41,7 +42,12 @@ protected:
     Step();
     sm = SoundManager::instance.Get();
   }
-  void Present() { world().Service<AudioSystem>().Present(); }
+  // A frame shown, and the next one once the clips it asked for are made (the first play of a clip waits for it).
+  void Present() {
+    world().Service<AudioSystem>().Present();
+    al->WaitForClips();
+    world().Service<AudioSystem>().Present();
+  }
 
   OpenAlBackend* al = nullptr;
   SoundManager* sm = nullptr;
@@ -75,6 +81,33 @@ TEST_F(OpenAlBackendTest, PlaysWhatTheModelPlaysWithItsPitchVolumeAndLoop) {
   EXPECT_FLOAT_EQ(al->listenerGain(), 0);
   EXPECT_FALSE(al->VoiceOf(*sm->musicSource)->playing);
   EXPECT_EQ(al->bufferCount(), 2u);  // uploaded once per clip
+}
+
+TEST_F(OpenAlBackendTest, AClipNotYetMadeStartsOnALaterFrameWithoutHoldingUpTheOneThatPlayedIt) {
+  std::promise<void> gate;
+  std::shared_future<void> opened = gate.get_future().share();
+  const AudioClip* slow = world().Service<AudioSystem>().AddClip(std::make_shared<const AudioClip>(
+      "slow", 8000, 8000, [opened] {
+        opened.wait();
+        return std::vector<float>(8000, 0.1f);
+      }));
+  sm->musicSource->clip = slow;
+  sm->musicSource->Play();
+  AudioSystem& audio = world().Service<AudioSystem>();
+  for (int frame = 0; frame < 3; ++frame) {
+    audio.Present();  // returns while the clip is still being made
+    auto music = al->VoiceOf(*sm->musicSource);
+    EXPECT_FALSE(music && music->playing);
+    Step();
+  }
+  gate.set_value();
+  al->WaitForClips();
+  audio.Present();
+  auto music = al->VoiceOf(*sm->musicSource);
+  ASSERT_TRUE(music);
+  EXPECT_TRUE(music->playing);
+  EXPECT_EQ(music->clip, "slow");
+  EXPECT_TRUE(music->looping);
 }
 
 TEST_F(OpenAlBackendTest, SceneChangesFreeTheSourcesOfDestroyedObjectsAndKeepPersistentOnesPlaying) {
