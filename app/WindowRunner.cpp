@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -145,6 +146,13 @@ bool SoftwareRenderer() {
   return false;
 }
 
+// Without a GPU device node Mesa can only rasterise in software, where automatic smoothing is the post pass: a
+// window asked for with multisampling would only be thrown away, and a software driver takes about 100 ms to make it.
+bool MayHaveGpu() {
+  std::error_code ec;
+  return std::filesystem::is_directory("/dev/dri", ec) && !std::filesystem::is_empty("/dev/dri", ec);
+}
+
 struct SdlLife {
   SdlLife() {
     InputDevices::ConfigureHints();
@@ -190,7 +198,7 @@ int RunWindowed(const AppOptions& options) {
   wo.size = {std::max(options.windowWidth, 64), std::max(options.windowHeight, 64)};
   wo.fullscreen = options.fullscreen;
   const Antialias aa = options.antialias;
-  if (aa == Antialias::off || aa == Antialias::fxaa) wo.msaaSamples = 0;
+  if (aa == Antialias::off || aa == Antialias::fxaa || (aa == Antialias::automatic && !MayHaveGpu())) wo.msaaSamples = 0;
   std::string error;
   std::unique_ptr<gl::Window> window = gl::Window::Create(wo, &error);
   if (window && aa == Antialias::automatic && window->MsaaSamples() > 0 && SoftwareRenderer()) {

@@ -28,11 +28,15 @@ constexpr int kPadding = 2;  // wide enough for bilinear minification of the lar
 // Every script the game shows fits many times over; a full bitmap draws further new glyphs as nothing.
 constexpr glm::ivec2 kAtlasSize{2048, 2048};
 
+// In one read: a byte at a time, the four faces (11 MB with the Hangul ones) cost a start some 10 ms.
 bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-    std::ifstream file(path, std::ios::binary);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file) return false;
-    out.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !out.empty();
+    const std::streamoff size = file.tellg();
+    if (size <= 0) return false;
+    out.resize(static_cast<std::size_t>(size));
+    file.seekg(0);
+    return static_cast<bool>(file.read(reinterpret_cast<char*>(out.data()), static_cast<std::streamsize>(size)));
 }
 
 }  // namespace
