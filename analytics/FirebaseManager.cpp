@@ -44,7 +44,7 @@ void FirebaseManager::DependenciesChecked(DependencyStatus status) {
   if (status == DependencyStatus::available) {
     InitializeFirebase();
   } else {
-    Log::Write(std::string(kDependencyError) + std::string(DependencyStatusName(status)));
+    Log::Warn("{}{}", kDependencyError, DependencyStatusName(status));
   }
 }
 

@@ -38,6 +38,9 @@ uint64_t Seed(const std::string& text) {
 std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   CLI::App app{"Orbit Inn: run a hotel on a space station.", "orbit-inn"};
   app.set_help_flag("-h,--help", "Show this help and exit");
+  bool version = false;
+  app.add_flag("--version", version, "Print the version and exit");
+  app.add_flag("--verbose", o.verbose, "Print every log line, not only warnings and errors (the log file has them all)");
   std::string window, runFor, seed, frameTime, screenshotAt;
   app.add_flag("--headless", o.headless, "No window and no audio device; runs as fast as the CPU allows");
   app.add_option("--run-for", runFor, "Stop after this much game time (seconds); the game saves first");
@@ -71,6 +74,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
         throw CLI::ValidationError(flag, "is missing its value (\"" + next + "\" is an option)");
     }
     app.parse(argc, argv);
+    if (version) {
+      std::fputs("orbit-inn " ORBIT_VERSION "\n", stdout);
+      return 0;
+    }
     if (dataDir->count() > 0 && o.dataDir.empty())
       throw CLI::ValidationError("--data-dir", "must name a directory (an empty one would mean the real saves)");
     if (!runFor.empty()) o.runFor = Seconds("--run-for", runFor, 0, 1e9, "a number of seconds from 0 to 1e9");

@@ -27,6 +27,10 @@ struct AppOptions {
   Antialias antialias = Antialias::automatic;
   bool autoplay = false;
   std::string reportFile;
+  bool verbose = false;  // every log line on the console, not only warnings and errors
+  // Keep the run's log file in the data directory. main turns it on; sessions that tests make in-process leave
+  // the process's log alone.
+  bool logFile = false;
 };
 
 // Returns the exit status to end with when the program should stop now (help shown: 0, bad arguments: 2).

@@ -39,7 +39,7 @@ Session::Session(const AppOptions& options)
     if (std::sscanf(insets, "%f,%f,%f,%f", &v.x, &v.y, &v.z, &v.w) == 4 && v.x >= 0 && v.y >= 0 && v.z >= 0 && v.w >= 0)
       safeInsets = v;
     else
-      Log::Info("ORBIT_SAFE_INSETS=\"{}\" ignored: four margins \"left,top,right,bottom\" in window units expected", insets);
+      Log::Warn("ORBIT_SAFE_INSETS=\"{}\" ignored: four margins \"left,top,right,bottom\" in window units expected", insets);
   }
   std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
   if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
@@ -48,6 +48,14 @@ Session::Session(const AppOptions& options)
   auto lock = DataDirLock::Acquire(dataDir, &error);
   if (!lock) throw std::runtime_error(error);
   dataDirLock_ = std::move(*lock);
+  // Under the lock, so a second run on the same directory cannot rotate this run's log away.
+  if (options_.logFile) {
+    std::string logError;
+    if (Log::OpenFile(dataDir, &logError))
+      Log::WriteFile(LogLevel::info, "orbit-inn " ORBIT_VERSION ", data directory " + dataDir);
+    else
+      Log::Warn("{}", logError);
+  }
   Files::RecoverCommit(dataDir);
   WorldOptions wo;
   wo.seed = options_.seed;
@@ -180,7 +188,10 @@ int Session::Finish() {
   // Whatever was meant to be written and was not makes the run fail, each line naming its path.
   std::vector<std::string> failures = world_->files().failures();
   if (world_->preferences().saveFailed()) failures.push_back("preferences not saved: " + world_->preferences().lastError());
-  for (const std::string& f : failures) std::fprintf(stderr, "orbit-inn: %s\n", f.c_str());
+  for (const std::string& f : failures) {
+    std::fprintf(stderr, "orbit-inn: %s\n", f.c_str());
+    Log::WriteFile(LogLevel::error, f);
+  }
   return failures.empty() ? 0 : 1;
 }
 

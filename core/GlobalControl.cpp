@@ -192,10 +192,10 @@ ReadResult ReadSave(const std::string& path, R& out, std::set<std::string>& unmo
     if (!j.is_discarded() && Decode(j, out, "", error)) return ReadResult::read;
   }
   if (auto moved = Files::MoveAside(path)) {
-    Log::Info("Save file {} is unusable ({}); moved aside to {}; keeping the values in memory", path, error, *moved);
+    Log::Warn("Save file {} is unusable ({}); moved aside to {}; keeping the values in memory", path, error, *moved);
   } else {
     unmovable.insert(path);
-    Log::Info("Save file {} is unusable ({}) and could not be moved aside; keeping the values in memory and "
+    Log::Warn("Save file {} is unusable ({}) and could not be moved aside; keeping the values in memory and "
               "leaving the file untouched",
               path, error);
   }
@@ -267,7 +267,7 @@ std::string ClampPlaces(SavedPlaces& places) {
 }
 
 void LogClamped(const std::string& path, const std::string& what) {
-  if (!what.empty()) Log::Info("Save file {} holds values the game cannot use; clamped {}", path, what);
+  if (!what.empty()) Log::Warn("Save file {} holds values the game cannot use; clamped {}", path, what);
 }
 
 }  // namespace
@@ -297,7 +297,7 @@ void GlobalControl::LoadLevelData() {
 bool GlobalControl::Writable(const std::string& path) {
   if (path.empty()) return false;
   if (unmovable_.count(path)) {
-    Log::Info("Save file {} not written: it holds unreadable data that could not be moved aside", path);
+    Log::Error("Save file {} not written: it holds unreadable data that could not be moved aside", path);
     world().files().NoteFailure("save file " + path + " not written: it holds unreadable data");
     return false;
   }
@@ -316,7 +316,7 @@ void GlobalControl::WriteSave(const std::string& path, std::string text) {
 }
 
 void GlobalControl::ReportSaveFailure(const std::string& error, bool previousKept) {
-  Log::Info("Save file not written ({}){}", error, previousKept ? "; the previous file is kept" : "");
+  Log::Error("Save file not written ({}){}", error, previousKept ? "; the previous file is kept" : "");
   world().files().NoteFailure("save not written: " + error);
 }
 
@@ -325,7 +325,7 @@ void GlobalControl::SavePlayerData() {
   CopyToRecord(*this, *player);
   std::string path = PlayerFilePath();
   if (path.empty()) return;
-  Log::Info("Saving to {}", path);
+  Log::Debug("Saving to {}", path);
   WriteSave(path, Serialize(*player));
 }
 

@@ -60,7 +60,7 @@ void Loader::LoadLevel() {
   const std::string first = LevelSceneName(0);
   // The first level plays from its own file, so the saved level's file is never overwritten with its places.
   if (name != first && !world().SceneExists(name)) {
-    Log::Info("Level scene {} does not exist; playing {} instead, and {} is left as it is", name, first,
+    Log::Warn("Level scene {} does not exist; playing {} instead, and {} is left as it is", name, first,
               gc ? gc->LevelFilePath(level) : std::string("its level file"));
     if (gc) {
       gc->savedLevel = 0;

@@ -58,7 +58,7 @@ void EventLog::Rotate() {
   for (int n = keep_ - 1; n >= 1; --n)
     if (fs::exists(RotatedPath(n), ec)) fs::rename(RotatedPath(n), RotatedPath(n + 1), ec);
   fs::rename(path_, RotatedPath(1), ec);
-  if (ec) Log::Info("analytics log {} could not be rotated: {}", path_, ec.message());
+  if (ec) Log::Warn("analytics log {} could not be rotated: {}", path_, ec.message());
   size_ = 0;
 }
 
@@ -78,7 +78,7 @@ bool EventLog::Append(std::string_view service, std::string_view name) {
   bool ok = f && std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (f && std::fclose(f) != 0) ok = false;
   if (!ok) {
-    if (!failed_) Log::Info("analytics log {} cannot be written; events are dropped", path_);
+    if (!failed_) Log::Warn("analytics log {} cannot be written; events are dropped", path_);
     failed_ = true;
     return false;
   }

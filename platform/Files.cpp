@@ -252,13 +252,13 @@ void Files::RecoverCommit(const std::string& dir) {
         struct stat s;
         if (::lstat(next.c_str(), &s) == 0 && S_ISREG(s.st_mode)) {
           if (Rename(next, target)) ++moved;
-          else Log::Info("Save commit in {}: cannot move {} into place: {}", dir, next, std::strerror(errno));
+          else Log::Warn("Save commit in {}: cannot move {} into place: {}", dir, next, std::strerror(errno));
         }
       }
-      if (moved) Log::Info("Finished an interrupted save in {} ({} files moved into place)", dir, moved);
+      if (moved) Log::Warn("Finished an interrupted save in {} ({} files moved into place)", dir, moved);
       SyncDirectory(dir);
     } else {
-      Log::Info("Save commit record {} is unreadable; the last complete save stands", record);
+      Log::Warn("Save commit record {} is unreadable; the last complete save stands", record);
     }
     Unlink(record);
     SyncDirectory(dir);

@@ -89,7 +89,7 @@ GameConfig::GameConfig(World& w) {
   } else {
     error_ = path_ + ": " + why;
   }
-  if (!error_.empty()) Log::Info("Game settings not loaded, no link will open: {}", error_);
+  if (!error_.empty()) Log::Warn("Game settings not loaded, no link will open: {}", error_);
 }
 
 }  // namespace orbit

@@ -149,7 +149,7 @@ void Localization::SetCurrentLanguage(int language) {
     table_ = Parse(*text);
     loaded_ = name;
   } else {
-    Log::Info("No text resource for language {} nor English; the texts stay as they were", language);
+    Log::Warn("No text resource for language {} nor English; the texts stay as they were", language);
   }
   world_.ForEach<UiText>([this](UiText& t) {
     if (t.isActiveAndEnabled()) Apply(t);

@@ -52,7 +52,7 @@ void MainThreadQueue::FrameStart() {
       return true;
     };
     if (!shared_->arrived.wait_for(lock, std::chrono::milliseconds(waitMilliseconds), due)) {
-      Log::Info("an outside service is late with its answer; the game goes on without it for now");
+      Log::Warn("an outside service is late with its answer; the game goes on without it for now");
       // Late ones run whenever they come, and no later frame waits for them again.
       for (auto& [ticket, askedIn] : expected_)
         if (askedIn < frame) askedIn = INT64_MAX - 1;

@@ -150,7 +150,7 @@ void NavigationWorld::PlaceObstacles() {
     footprint.halfExtents += Vec3(mesh_->Settings().agentRadius, 0, mesh_->Settings().agentRadius);
     o->meshId = mesh_->AddObstacle(shape);
     if (o->meshId >= 0 && crowd_) crowd_->AddFreshWall(footprint, kFreshWallMargin, kFreshWallSeconds);
-    if (o->meshId < 0) Log::Info("Navigation obstacle {} not placed: the mesh holds no more", o->gameObject().Path());
+    if (o->meshId < 0) Log::Warn("Navigation obstacle {} not placed: the mesh holds no more", o->gameObject().Path());
   }
 }
 static bool ActiveChain(const Object& o) {
@@ -191,7 +191,7 @@ bool NavigationWorld::Rebuild(std::string* error) {
   auto mesh = std::make_unique<NavMesh>();
   std::string err;
   if (!mesh->Build(geometry, NavSettings{}, &err, gridBounds)) {
-    Log::Info("Navigation mesh not built: {}", err);
+    Log::Error("Navigation mesh not built: {}", err);
     if (error) *error = err;
     mesh_.reset();
     return false;
@@ -202,7 +202,7 @@ bool NavigationWorld::Rebuild(std::string* error) {
   world_.ForEach<NavAgent>([&](NavAgent&) { ++agentsInScene; });
   crowd_ = std::make_unique<NavCrowd>();
   if (!crowd_->Init(*mesh_, std::clamp(agentsInScene * 2 + 64, 256, 65535), &err)) {
-    Log::Info("Navigation crowd not made: {}", err);
+    Log::Error("Navigation crowd not made: {}", err);
     if (error) *error = err;
     crowd_.reset();
     return false;
@@ -246,7 +246,7 @@ void NavigationWorld::Step(float dt) {
     GatherGeometry(&geometry, nullptr);
     std::string err;
     if (geometry.walkable.empty() || !mesh_->RebuildArea(geometry, areaMin_, areaMax_, &err)) {
-      if (!err.empty()) Log::Info("Navigation tiles not rebuilt ({}); building the whole mesh", err);
+      if (!err.empty()) Log::Warn("Navigation tiles not rebuilt ({}); building the whole mesh", err);
       Rebuild();
     }
   } else if (areaDirty_) {

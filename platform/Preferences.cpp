@@ -41,7 +41,7 @@ void Preferences::Load() {
   if (!error.empty()) {
     values_.clear();
     auto moved = Files::MoveAside(path_);
-    Log::Info("Preferences file {} is unusable ({}); moved aside to {}; starting with defaults", path_, error,
+    Log::Warn("Preferences file {} is unusable ({}); moved aside to {}; starting with defaults", path_, error,
               moved.value_or("(could not move)"));
   }
 }
@@ -52,7 +52,7 @@ bool Preferences::Save() {
   for (auto& [k, v] : values_) j[k] = v;
   lastError_.clear();
   if (!Files::WriteAllText(path_, j.dump(), &lastError_)) {
-    Log::Info("Preferences not saved: {}", lastError_);
+    Log::Error("Preferences not saved: {}", lastError_);
     return false;
   }
   return true;

@@ -65,7 +65,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (owner_->dying_ || (parent && parent->owner_->dying_)) {
     // It would outlive the parent it hangs from, or be freed without its destroyed moments.
     assert(false && "SetParent: an object being destroyed, or one under it, cannot move, and nothing moves under it");
-    Log::Info("SetParent of \"{}\" refused: it or its new parent is being destroyed", owner_->Path());
+    Log::Warn("SetParent of \"{}\" refused: it or its new parent is being destroyed", owner_->Path());
     return;
   }
   Vec3 p = position();

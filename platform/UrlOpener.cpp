@@ -45,7 +45,7 @@ bool UrlOpener::Acceptable(std::string_view url, std::string* why) {
 bool UrlOpener::Open(const std::string& url) {
   std::string why;
   if (!Acceptable(url, &why)) {
-    Log::Info("Link refused ({}): {}", why, url.substr(0, 200));
+    Log::Warn("Link refused ({}): {}", why, url.substr(0, 200));
     return false;
   }
   bool launched = false;
@@ -60,7 +60,7 @@ bool UrlOpener::Open(const std::string& url) {
 
 bool UrlOpener::Launch(const std::string& url) {
   if (handler.empty()) {
-    Log::Info("Link not opened, no handler program is set: {}", url);
+    Log::Warn("Link not opened, no handler program is set: {}", url);
     return false;
   }
   std::vector<std::string> args = handler;
@@ -78,7 +78,7 @@ bool UrlOpener::Launch(const std::string& url) {
   const int rc = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
-    Log::Info("Link not opened, {} could not start ({}): {}", handler[0], std::strerror(rc), url);
+    Log::Warn("Link not opened, {} could not start ({}): {}", handler[0], std::strerror(rc), url);
     return false;
   }
   Log::Info("Link opened with {}: {}", handler[0], url);

@@ -439,7 +439,7 @@ void World::FreeObject(Object* o) {
 Sequence World::StartSequence(Behaviour& host, Coroutine c) {
   if (!c) return {};
   if (!host.gameObject().activeInHierarchy()) {
-    Log::Info("Sequence not started: host \"{}\" is inactive", host.gameObject().Path());
+    Log::Warn("Sequence not started: host \"{}\" is inactive", host.gameObject().Path());
     return {};
   }
   Coroutine::Handle h = c.Release();
@@ -529,7 +529,7 @@ void World::InvokeLater(Behaviour& b, std::string_view method, float delay) {
   const TypeInfo& t = b.type();
   const auto* m = t.FindMethod(method);
   if (!m) {
-    Log::Info("Delayed call to unknown operation {}.{}", t.name, method);
+    Log::Warn("Delayed call to unknown operation {}.{}", t.name, method);
     return;
   }
   invokes_.push_back(InvokeRecord{nextInvokeOrder_++, &b, m, std::string(method), time_.time + double(delay),

@@ -34,7 +34,7 @@ struct OpenAlBackend::Impl {
     ALenum e = alGetError();
     if (e == AL_NO_ERROR || reported) return;
     reported = true;
-    Log::Info("Audio: {} failed (OpenAL error 0x{:x}); some sounds may be missing", what, unsigned(e));
+    Log::Warn("Audio: {} failed (OpenAL error 0x{:x}); some sounds may be missing", what, unsigned(e));
   }
   // False while the clip is still being made off this thread; the caller tries again next frame.
   bool Buffer(const AudioClip& clip, ALuint& out) {
@@ -56,7 +56,7 @@ struct OpenAlBackend::Impl {
       b = 0;
       if (!reported) {
         reported = true;
-        Log::Info("Audio: clip \"{}\" could not be loaded into OpenAL; it stays silent", clip.name);
+        Log::Warn("Audio: clip \"{}\" could not be loaded into OpenAL; it stays silent", clip.name);
       }
     }
     buffers.emplace(&clip, b);
@@ -70,7 +70,7 @@ struct OpenAlBackend::Impl {
       v.source = 0;
       if (!reported) {
         reported = true;
-        Log::Info("Audio: no more OpenAL sources; some sounds stay silent");
+        Log::Warn("Audio: no more OpenAL sources; some sounds stay silent");
       }
       return false;
     }
@@ -84,14 +84,14 @@ struct OpenAlBackend::Impl {
 std::unique_ptr<OpenAlBackend> OpenAlBackend::Create(const char* deviceName) {
   ALCdevice* device = alcOpenDevice(deviceName);
   if (!device) {
-    Log::Info("Audio: no sound device{}{}; playing silently", deviceName ? " named " : "", deviceName ? deviceName : "");
+    Log::Warn("Audio: no sound device{}{}; playing silently", deviceName ? " named " : "", deviceName ? deviceName : "");
     return nullptr;
   }
   ALCcontext* context = alcCreateContext(device, nullptr);
   if (!context || !alcMakeContextCurrent(context)) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
-    Log::Info("Audio: the sound device could not be started; playing silently");
+    Log::Warn("Audio: the sound device could not be started; playing silently");
     return nullptr;
   }
   auto impl = std::make_unique<Impl>();

@@ -37,17 +37,16 @@ TEST(ScriptedRatingRun, FiveStarsOpenTheStorePageAndTwoStarsMailTheTeam) {
     script.push_back({{"at", 14}, {"click", "Dialogs/RateUI/Panel/Stars/Star" + std::to_string(c.stars)}});
     for (size_t i = 0; i < c.clicks.size(); ++i) script.push_back({{"at", 15 + double(i)}, {"click", c.clicks[i]}});
     WriteText(data / "input.json", script.dump());
-    // The run's log is read below: the test runner's quiet setting must not reach the game.
-    ::setenv("ORBIT_LOG_QUIET", "0", 1);
     const RunResult r = RunGame("--headless --data-dir '" + data.path() + "' --input '" + (data / "input.json") +
                                 "' --run-for 17 --dump '" + (data / "dump.json") + "'");
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err.find("not clicked"), std::string::npos) << r.err;
+    const std::string log = ReadText(data / "orbit-inn.log");
+    EXPECT_EQ(log.find("not clicked"), std::string::npos) << log;
     const GameDump dump(data / "dump.json");
     ASSERT_TRUE(dump.doc.contains("linksOpened")) << "the walk no longer reaches the rater place by 12 s?\n" << r.err;
     ASSERT_EQ(dump.doc["linksOpened"].size(), 1u) << dump.doc["linksOpened"];
     EXPECT_EQ(dump.doc["linksOpened"][0]["url"].get<std::string>().rfind(c.link, 0), 0u) << dump.doc["linksOpened"];
-    EXPECT_NE(r.err.find(dump.doc["linksOpened"][0]["url"].get<std::string>()), std::string::npos);  // logged too
+    EXPECT_NE(log.find(dump.doc["linksOpened"][0]["url"].get<std::string>()), std::string::npos);  // logged too
     EXPECT_EQ(dump.doc["preferences"]["rated"], 1);
     EXPECT_FALSE(dump.Active("Dialogs/RateUI"));
     EXPECT_FALSE(dump.Active("Dialogs/BadRateUI"));

@@ -1,6 +1,7 @@
 // Rasterising glyphs with stb_truetype into a shelf-packed coverage bitmap as they are needed, and the text metrics.
 #include "platform/backends/gl/FontAtlas.h"
 
+#include "platform/Log.h"
 #include "platform/backends/gl/Utf8.h"
 
 #include <algorithm>
@@ -156,7 +157,7 @@ bool FontAtlas::Rasterise(const Resolved& r, std::size_t bake, Packed& out) cons
         shelfHeight_ = 0;
     }
     if (w + kPadding > size_.x || shelfY_ + h + kPadding > size_.y) {
-        if (!fullLogged_) std::fprintf(stderr, "font: glyph cache full; further new glyphs are left out\n");
+        if (!fullLogged_) Log::Warn("font: glyph cache full; further new glyphs are left out");
         fullLogged_ = true;
         out.blank = true;
         return false;

@@ -57,7 +57,7 @@ ModelLibrary::Entry& ModelLibrary::Get(const std::string& name) {
             }
         }
     }
-    if (!entry->ok) Log::Info("{}; drawn as a placeholder", error);
+    if (!entry->ok) Log::Warn("{}; drawn as a placeholder", error);
     return *entries_.emplace(name, std::move(entry)).first->second;
 }
 
