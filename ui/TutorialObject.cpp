@@ -7,6 +7,7 @@
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/Tags.h"
+#include "guests/Payment.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -23,7 +24,8 @@ void TutorialObject::Describe(TypeBuilder<TutorialObject>& t) {
       .Field("playerController", &TutorialObject::playerController)
       .Field("timeToShow", &TutorialObject::timeToShow)
       .Field("levelManager", &TutorialObject::levelManager)
-      .Field("doneWhenBuilt", &TutorialObject::doneWhenBuilt);
+      .Field("doneWhenBuilt", &TutorialObject::doneWhenBuilt)
+      .Field("waitForCoins", &TutorialObject::waitForCoins);
 }
 ORBIT_REGISTER(TutorialObject);
 
@@ -31,12 +33,22 @@ namespace {
 void SetActive(const Ref<Object>& o, bool on) {
   if (Object* p = o.Get()) p->SetActive(on);
 }
+// The level's points that have woken, for the one-hint-at-a-time rule; a dozen at most.
+class TutorialPoints : public WorldService {
+public:
+  explicit TutorialPoints(World&) {}
+  std::vector<TutorialObject*> points;
+  uint64_t nextWait = 1;
+};
+
 void AddOnce(std::vector<Ref<Transform>>& list, Transform* t) {
   if (!t) return;
   if (std::none_of(list.begin(), list.end(), [t](const Ref<Transform>& r) { return r.Get() == t; }))
     list.emplace_back(t);
 }
 }  // namespace
+
+void TutorialObject::Awake() { world().Service<TutorialPoints>().points.push_back(this); }
 
 void TutorialObject::Start() {
   levelManager = LevelManager::instance;
@@ -55,11 +67,49 @@ void TutorialObject::Start() {
     }
     return;
   }
+  if (!MayShow()) {
+    SetActive(arrow, false);
+    SetActive(circle, false);
+    waiting_ = true;
+    waitOrder_ = world().Service<TutorialPoints>().nextWait++;
+    return;
+  }
+  Show();
+}
+
+void TutorialObject::Show() {
+  waiting_ = false;
+  shown_ = true;
   SetActive(arrow, true);
   SetActive(circle, true);
   StartCoroutine(AddAndRemoveFromCamera());
-  prefs.SetInt(key, 1);
+  Preferences& prefs = world().preferences();
+  prefs.SetInt(Key(tutNum), 1);
   prefs.Save();
+}
+
+bool TutorialObject::Shown() const { return shown_ && isActiveAndEnabled(); }
+
+// One hint at a time, so labels never stack; of the points waiting with nothing else to wait for, the first to
+// have waited goes first.
+bool TutorialObject::MayShow() const {
+  auto ready = [](const TutorialObject& t) {
+    const Payment* pile = t.waitForCoins.Get();
+    return !pile || pile->itemAmount > 0;
+  };
+  if (!ready(*this)) return false;
+  const TutorialPoints* all = world().FindService<TutorialPoints>();
+  if (!all) return true;
+  for (const TutorialObject* t : all->points) {
+    if (t == this) continue;
+    if (t->Shown()) return false;
+    if (t->waiting_ && t->isActiveAndEnabled() && ready(*t) && (!waiting_ || t->waitOrder_ < waitOrder_)) return false;
+  }
+  return true;
+}
+
+void TutorialObject::Update() {
+  if (waiting_ && MayShow()) Show();
 }
 
 // The saved entry is read too: a point that starts in the level's first frame may come before the level manager
@@ -98,7 +148,15 @@ Coroutine TutorialObject::AddAndRemoveFromCamera() {
 }
 
 void TutorialObject::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().CompareTag(tags::player)) world().Destroy(&gameObject(), 0.3f);
+  if (!other.gameObject().CompareTag(tags::player)) return;
+  // Reached while it waited its turn: it has served, and must not come up on a later launch.
+  if (waiting_) {
+    waiting_ = false;
+    Preferences& prefs = world().preferences();
+    prefs.SetInt(Key(tutNum), 1);
+    prefs.Save();
+  }
+  world().Destroy(&gameObject(), 0.3f);
 }
 
 void TutorialObject::GiveCameraBack() {
@@ -128,6 +186,7 @@ void TutorialObject::OnDisable() {
 
 void TutorialObject::OnDestroy() {
   if (world().tearingDown()) return;
+  if (TutorialPoints* all = world().FindService<TutorialPoints>()) std::erase(all->points, this);
   GiveCameraBack();
 }
 

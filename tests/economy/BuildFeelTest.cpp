@@ -25,6 +25,7 @@
 #include "platform/World.h"
 #include "player/Player.h"
 #include "platform/UiText.h"
+#include "ui/TutorialObject.h"
 #include "ui/UI_Manager.h"
 
 namespace orbit::test {
@@ -242,6 +243,41 @@ TEST_F(BuildFeelTest, ADeskWithNoFreePodSaysSoOnItsSignInThePlayersLanguage) {
     EXPECT_TRUE(text->isActiveAndEnabled());
     EXPECT_EQ(text->text, loc.Text("norooms").value_or("?")) << locale;
   }
+}
+
+// Hints come one at a time, and the coins hint only once there are coins: it used to show over the empty pile,
+// stacked on the check-in hint beside it.
+TEST_F(BuildFeelTest, TheCoinsHintWaitsForCoinsInItsPileAndForTheCheckInHintToGo) {
+  WriteSave(0, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},
+    {"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0}])");
+  world().preferences().SetInt("rated", 1);
+  for (const char* k : {"tutNum_1", "tutNum_2"}) world().preferences().SetInt(k, 1);
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  Object* checkIn = Find("Tutorial/Tut3_DeskJob");
+  ASSERT_NE(checkIn, nullptr);
+  checkIn->SetActive(true);  // as the pod room's build does
+  RunFor(0.2);
+  ASSERT_TRUE(checkIn->GetComponent<TutorialObject>()->Shown());
+  auto& coins = *Get<TutorialObject>("Tutorial/Tut4_MoneyPile");
+  Get<Job>("Guests/Desk1/Job")->StartJob();  // a guest at the desk: the job wakes the coins hint
+  RunFor(2);
+  ASSERT_TRUE(coins.isActiveAndEnabled());
+  EXPECT_TRUE(coins.waiting());
+  EXPECT_FALSE(Find("Tutorial/Tut4_MoneyPile/Arrow")->activeSelf()) << "no label over an empty pile";
+  EXPECT_FALSE(world().preferences().HasKey("tutNum_4"));
+
+  Get<Payment>("Hotel/ReceptionDesk1/Pile")->itemAmount = 5;
+  RunFor(1);
+  EXPECT_TRUE(coins.waiting()) << "the check-in hint is still up";
+  EXPECT_FALSE(Find("Tutorial/Tut4_MoneyPile/Arrow")->activeSelf());
+  ThePlayer().MyTransform().SetPosition(checkIn->transform().position());  // walked into: it goes 0.3 s later
+  RunFor(1);
+  EXPECT_EQ(Find("Tutorial/Tut3_DeskJob"), nullptr);
+  EXPECT_FALSE(coins.waiting());
+  EXPECT_TRUE(coins.Shown());
+  EXPECT_TRUE(Find("Tutorial/Tut4_MoneyPile/Arrow")->activeSelf());
+  EXPECT_EQ(world().preferences().GetInt("tutNum_4"), 1);
 }
 
 }  // namespace
