@@ -53,7 +53,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene");
   app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame shown at --screenshot-at");
   app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot, seconds");
-  app.add_option("--window", window, "Window size, WxH (default 1280x720)");
+  auto* windowOption = app.add_option("--window", window, "Play in a window (a replay too), of this size WxH (default 1280x720)")
+                          ->expected(0, 1);
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   app.add_flag("--stats", o.stats, "Print frame time, draw calls and object count once a second");
   std::string antialias;
@@ -65,6 +66,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                "A bot plays: it works jobs, collects piles, fetches O2 and buys places through the joystick axes");
   app.add_option("--report", o.reportFile,
                  "Write one JSON line per game minute to FILE: coins, income, guests, queues, places, stuck walkers");
+  app.add_option("--record", o.recordFile,
+                 "Record the session to FILE: the starting files, every frame's time and input, state checksums");
+  app.add_option("--replay", o.replayFile,
+                 "Play a recording back (headless unless --window) from its own starting files; exits 1 where it "
+                 "diverges");
+  std::string replayTo;
+  app.add_option("--replay-to", replayTo, "Stop the replay at this game time, seconds (with --dump: the state then)");
   try {
     // An option given without its value would otherwise take the next option as its value.
     for (int i = 1; i + 1 < argc; ++i) {
@@ -92,6 +100,24 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       auto m = modes.find(antialias);
       if (m == modes.end()) throw CLI::ValidationError("--antialias", "expected auto, msaa, fxaa or off");
       o.antialias = m->second;
+    }
+    o.windowAsked = windowOption->count() > 0;
+    if (!replayTo.empty()) {
+      if (o.replayFile.empty()) throw CLI::ValidationError("--replay-to", "needs --replay FILE");
+      o.replayTo = Seconds("--replay-to", replayTo, 0, 1e9, "a number of seconds from 0 to 1e9");
+    }
+    if (!o.replayFile.empty()) {
+      // The recording holds how its session started and ran; a second say would only make the replay diverge.
+      for (const char* flag : {"--seed", "--scene", "--input", "--frame-time", "--autoplay", "--run-for",
+                               "--data-dir", "--record"})
+        if (app.count(flag) > 0)
+          throw CLI::ValidationError(flag, std::string("cannot be given with --replay: ") +
+                                               (std::string(flag) == "--data-dir"
+                                                    ? "a replay restores its recorded files into a temporary directory"
+                                                : std::string(flag) == "--run-for" ? "use --replay-to SECONDS"
+                                                                                    : "the recording holds its own"));
+      if (o.headless && o.windowAsked) throw CLI::ValidationError("--window", "cannot be given with --headless");
+      o.headless = !o.windowAsked;
     }
     if (!window.empty()) {
       std::smatch m;

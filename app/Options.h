@@ -31,6 +31,10 @@ struct AppOptions {
   // Keep the run's log file in the data directory. main turns it on; sessions that tests make in-process leave
   // the process's log alone.
   bool logFile = false;
+  std::string recordFile;            ///< --record: everything the game takes from outside goes here
+  std::string replayFile;            ///< --replay: a recording to play back
+  std::optional<double> replayTo;    ///< --replay-to: stop the replay at this game time
+  bool windowAsked = false;          ///< --window was given (with or without a size)
 };
 
 // Returns the exit status to end with when the program should stop now (help shown: 0, bad arguments: 2).

@@ -30,11 +30,22 @@ void InstallStopSignals() {
   std::signal(SIGTERM, OnStopSignal);
 }
 
-Session::Session(const AppOptions& options)
+Session::Session(const AppOptions& options, const RecordingHeader* replaying)
     : screenSize(float(std::max(options.windowWidth, 1)), float(std::max(options.windowHeight, 1))),
       options_(options) {
-  if (!options_.inputFile.empty()) script_ = InputScript::Load(options_.inputFile);
-  if (const char* insets = std::getenv("ORBIT_SAFE_INSETS")) {
+  if (replaying) {
+    if (replaying->input) {
+      scriptText_ = replaying->input;
+      script_ = InputScript::Parse(*scriptText_, "of the recording");
+    }
+    safeInsets = replaying->insets;
+  } else if (!options_.inputFile.empty()) {
+    std::string error;
+    scriptText_ = Files::ReadAllText(options_.inputFile, &error, InputScript::kMaxInputFile);
+    if (!scriptText_) throw std::runtime_error("input file " + options_.inputFile + ": " + error);
+    script_ = InputScript::Parse(*scriptText_, options_.inputFile);
+  }
+  if (const char* insets = replaying ? nullptr : std::getenv("ORBIT_SAFE_INSETS")) {
     glm::vec4 v{0, 0, 0, 0};
     if (std::sscanf(insets, "%f,%f,%f,%f", &v.x, &v.y, &v.z, &v.w) == 4 && v.x >= 0 && v.y >= 0 && v.z >= 0 && v.w >= 0)
       safeInsets = v;
@@ -63,9 +74,10 @@ Session::Session(const AppOptions& options)
   if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
   world_ = std::make_unique<World>(wo);
   // Only a run with a desktop hands links to its handler; a headless one lists them in the log and the dump.
-  world_->Service<UrlOpener>().mode = options_.headless ? UrlOpener::Mode::record : UrlOpener::Mode::system;
+  world_->Service<UrlOpener>().mode =
+      options_.headless || replaying ? UrlOpener::Mode::record : UrlOpener::Mode::system;
   // The window runner replaces it with the platform's preferred language.
-  world_->Service<Localization>().deviceLanguage = Localization::FromEnvironment();
+  world_->Service<Localization>().deviceLanguage = replaying ? replaying->language : Localization::FromEnvironment();
   if (!options_.reportFile.empty()) report_ = std::make_unique<Report>(options_.reportFile);
   if (options_.autoplay || report_) observer_ = std::make_unique<Observer>(*world_);
   if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*world_);
@@ -91,6 +103,7 @@ Session::Session(const AppOptions& options)
 Session::~Session() = default;
 
 void Session::Frame(double dt) {
+  if (recorder_) recorder_->Frame(dt, screenSize, glm::vec2(deviceHorizontal, deviceVertical));
   // Scripted clicks below hit-test the layout of this screen.
   world_->Service<Screen>().SetSafeInsets(screenSize, safeInsets.x, safeInsets.y, safeInsets.z, safeInsets.w);
   const double t = world_->time().time;
@@ -113,6 +126,7 @@ void Session::Frame(double dt) {
   backPending_ = false;
   world_->Frame(dt);
   input.SetButtonDown("Cancel", false);
+  if (recorder_) recorder_->AfterFrame(*world_);
 }
 
 namespace {
@@ -162,7 +176,33 @@ void Session::Start() {
   // A store page or mailbox that is wrong would only show when a player taps it: stop now instead.
   if (const std::string& e = world_->Service<GameConfig>().error(); !e.empty())
     throw std::runtime_error("game settings: " + e);
+  if (!options_.recordFile.empty()) StartRecording();
   world_->LoadSceneNow(scene);
+}
+
+void Session::StartRecording() {
+  RecordingHeader h;
+  h.app = Files::AppVersion();
+  h.seed = options_.seed;
+  h.scene = options_.scene;
+  h.frameTime = options_.headless ? options_.frameTime : 0;
+  h.screen = screenSize;
+  h.insets = safeInsets;
+  h.language = world_->Service<Localization>().deviceLanguage;
+  h.autoplay = options_.autoplay;
+  h.input = scriptText_;
+  // The saves and preferences as the game is about to read them (an interrupted save already rolled forward).
+  const std::string& dir = world_->files().dataDir();
+  for (const std::string& name : Files::List(dir)) {
+    if (!BundledFileName(name) || name == Files::kCommitRecord) continue;
+    std::string error;
+    if (auto text = Files::ReadAllText(dir + "/" + name, &error, Recording::kMaxBundledFile))
+      h.files.emplace_back(name, std::move(*text));
+    else
+      Log::Info("Recording leaves out {}: {}", name, error);
+  }
+  recorder_ = std::make_unique<RecordingWriter>(options_.recordFile, h);
+  Log::Info("Recording this session to {}", options_.recordFile);
 }
 
 bool Session::ShouldStop() const {
@@ -174,6 +214,16 @@ void Session::NoteFailure(std::string message) { world_->files().NoteFailure(std
 
 int Session::Finish() {
   world_->SendQuit();
+  if (recorder_) {
+    recorder_->End(*world_);
+    if (!recorder_->error().empty())
+      NoteFailure(fmt::format("recording {} stopped after {} frames: {}", recorder_->path(), recorder_->frames(),
+                              recorder_->error()));
+    else
+      Log::Info("Recording {}: {} frames, {:.1f} s, {} bytes", recorder_->path(), recorder_->frames(),
+                world_->time().time, recorder_->bytes());
+  }
+  if (onQuit) onQuit();
   if (report_) report_->Close(*observer_);
   if (!options_.dumpFile.empty()) {
     std::string text = world_->Dump().dump() + "\n";

@@ -14,6 +14,7 @@
 #include "app/Observer.h"
 #include "app/Report.h"
 #include "app/Options.h"
+#include "app/Recording.h"
 #include "platform/Files.h"
 #include "platform/World.h"
 
@@ -21,8 +22,9 @@ namespace orbit {
 
 class Session {
 public:
-  // Throws std::runtime_error for a bad input file or data directory.
-  explicit Session(const AppOptions& options);
+  // Throws std::runtime_error for a bad input file or data directory. A replay passes its recording's header:
+  // the input script, margins and language then come from it, and links are never handed to the desktop.
+  explicit Session(const AppOptions& options, const RecordingHeader* replaying = nullptr);
   ~Session();
 
   World& world() { return *world_; }
@@ -43,7 +45,14 @@ public:
   float deviceVertical = 0;
 
   // Escape or the phone's back key: "Cancel" is down for the next frame.
-  void PressBack() { backPending_ = true; }
+  void PressBack() {
+    backPending_ = true;
+    if (recorder_) recorder_->NoteBack();
+  }
+  // With --record: where the window notes the clicks and pauses it hands the game. Null otherwise.
+  RecordingWriter* recorder() { return recorder_.get(); }
+  // Runs in Finish once the game has quit, before the dump is written (a replay compares the final state there).
+  std::function<void()> onQuit;
   // The screen the interface is laid out on: the window, or the virtual screen of a headless run (--window).
   glm::vec2 screenSize;
   // Notch and rounded-corner margins in window units (left, top, right, bottom). SDL2 reports none, so they come
@@ -61,6 +70,8 @@ public:
   Autoplay* autoplay() { return autoplay_.get(); }
 
 private:
+  void StartRecording();
+
   bool backPending_ = false;
   size_t nextAction_ = 0;
   std::vector<std::string> inputLog_;
@@ -68,6 +79,8 @@ private:
   DataDirLock dataDirLock_;
   std::unique_ptr<World> world_;
   std::optional<InputScript> script_;
+  std::optional<std::string> scriptText_;
+  std::unique_ptr<RecordingWriter> recorder_;
   std::unique_ptr<Observer> observer_;
   std::unique_ptr<Autoplay> autoplay_;
   std::unique_ptr<Report> report_;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "app/InputDevices.h"
+#include "app/Recording.h"
 #include "app/SceneRenderer.h"
 #include "app/Session.h"
 #include "platform/Audio.h"
@@ -31,7 +32,14 @@ namespace orbit {
 void WindowEvents::SetReason(unsigned reason, bool on) {
   const bool was = paused();
   pauseReasons_ = on ? (pauseReasons_ | reason) : (pauseReasons_ & ~reason);
-  if (paused() != was) world_->SendPause(paused());
+  if (paused() == was) return;
+  if (recorder_) recorder_->NotePause(paused());
+  world_->SendPause(paused());
+}
+
+void WindowEvents::Click(glm::vec2 at, glm::vec2 windowSize) {
+  if (recorder_) recorder_->NoteClick(at);
+  Ui::ClickScreen(*world_, at, windowSize);
 }
 
 bool WindowEvents::Pointing(const SDL_Event& e, glm::vec2 windowSize) {
@@ -51,7 +59,7 @@ bool WindowEvents::Pointing(const SDL_Event& e, glm::vec2 windowSize) {
         return false;
       uiPointer_ = Pointer::none;
       // Clicks where it is let go, so sliding off a button cancels it.
-      Ui::ClickScreen(*world_, glm::vec2(float(e.button.x), float(e.button.y)), windowSize);
+      Click(glm::vec2(float(e.button.x), float(e.button.y)), windowSize);
       return true;
     }
     case SDL_FINGERDOWN: {
@@ -66,7 +74,7 @@ bool WindowEvents::Pointing(const SDL_Event& e, glm::vec2 windowSize) {
       if (uiPointer_ != Pointer::finger || e.tfinger.fingerId != uiFinger_) return false;
       if (e.type == SDL_FINGERUP) {
         uiPointer_ = Pointer::none;
-        Ui::ClickScreen(*world_, glm::vec2(e.tfinger.x, e.tfinger.y) * windowSize, windowSize);
+        Click(glm::vec2(e.tfinger.x, e.tfinger.y) * windowSize, windowSize);
       }
       return true;
     }
@@ -241,6 +249,7 @@ int RunWindowed(const AppOptions& options) {
     int meteredSeconds = 0;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
+    events.Record(session.recorder());
 
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetWindowDisplayMode(window->Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;

@@ -10,6 +10,7 @@ namespace orbit {
 
 class World;
 class InputDevices;
+class RecordingWriter;
 
 // Turns SDL events into the game's notifications: pause while the window is unfocused, minimised or the app is in
 // the background; presses on the interface click its buttons and never reach the joystick; keys for fullscreen
@@ -25,6 +26,8 @@ public:
   glm::vec2 Axes();
   bool paused() const { return pauseReasons_ != 0; }
   bool quitRequested() const { return quit_; }
+  // A session being recorded notes the clicks and pauses the game is handed here.
+  void Record(RecordingWriter* recorder) { recorder_ = recorder; }
 
 private:
   enum Reason : unsigned { unfocused = 1, minimised = 2, background = 4 };
@@ -32,9 +35,11 @@ private:
   void SetReason(unsigned reason, bool on);
   // True when the press belongs to the interface and must not reach the joystick.
   bool Pointing(const SDL_Event& e, glm::vec2 windowSize);
+  void Click(glm::vec2 at, glm::vec2 windowSize);
 
   World* world_;
   InputDevices* devices_;
+  RecordingWriter* recorder_ = nullptr;
   unsigned pauseReasons_ = 0;
   bool quit_ = false;
   Pointer uiPointer_ = Pointer::none;

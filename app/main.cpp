@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/Session.h"
 #include "app/WindowRunner.h"
 #include "platform/Log.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
   options.logFile = true;
   int status = 1;
   try {
-    status = options.headless ? orbit::RunHeadless(options) : orbit::RunWindowed(options);
+    if (!options.replayFile.empty() && options.headless) status = orbit::RunReplay(options);
+    else status = options.headless ? orbit::RunHeadless(options) : orbit::RunWindowed(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "orbit-inn: %s\n", e.what());
     orbit::Log::WriteFile(orbit::LogLevel::error, e.what());
