@@ -23,7 +23,12 @@ namespace {
 
 const char kBase64[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
-void AppendNumber(std::string& out, double v) { fmt::format_to(std::back_inserter(out), "{}", v); }
+// The shortest text that reads back as the same double. A stick let go along one axis reports -0, which the game
+// can tell from 0 (its sign survives into directions): "-0" would read back as the integer 0, "-0.0" does not.
+void AppendNumber(std::string& out, double v) {
+  if (v == 0 && std::signbit(v)) out += "-0.0";
+  else fmt::format_to(std::back_inserter(out), "{}", v);
+}
 
 void AppendPair(std::string& out, glm::vec2 v) {
   out += '[';

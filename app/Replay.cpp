@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fmt/format.h>
@@ -161,39 +162,44 @@ AppOptions ReplayOptions(const AppOptions& given, const RecordingHeader& h, cons
   return o;
 }
 
-int RunReplay(const AppOptions& options) {
-  const Recording recording = Recording::Load(options.replayFile);
-  if (recording.header.app != Files::AppVersion())
-    Log::Info("Recording {} was made by version {}; this is {}: where the game changed, the replay diverges",
-              options.replayFile, recording.header.app, Files::AppVersion());
-  ReplayDataDir dir(recording.header);
-  int status = 0;
-  {
-    AppOptions o = ReplayOptions(options, recording.header, dir.path());
-    o.headless = true;
-    Session session(o, &recording.header);
-    session.screenSize = recording.header.screen;
-    InstallStopSignals();
-    session.Start();
-    ReplayPlayer player(session, recording, options.replayFile);
-    double dt = 0;
-    while (!session.ShouldStop() && player.NextFrame(dt)) session.Frame(dt);
-    const bool early = !player.reachedEnd() || !player.divergence().empty();
-    session.onQuit = [&] { player.AtQuit(early); };
-    status = session.Finish();
-    if (!player.divergence().empty()) {
-      std::fprintf(stderr, "orbit-inn: %s\n", player.divergence().c_str());
-      status = 1;
-    } else if (!player.reachedEnd() && !options.replayTo) {
-      Log::Info("Replay of {} ends after its last whole frame ({} frames, {:.2f} s): {}", options.replayFile,
-                player.framesPlayed(), session.world().time().time,
-                recording.cut ? "the recording was cut while a line was written" : "the recording stops there");
-    } else {
-      Log::Info("Replay of {}: {} frames, {:.2f} s, {} checks matched", options.replayFile, player.framesPlayed(),
-                session.world().time().time, player.checksPassed());
-    }
+int FinishReplay(Session& session, ReplayPlayer& player, const Recording& recording, const AppOptions& options) {
+  const bool early = !player.reachedEnd() || !player.divergence().empty();
+  session.onQuit = [&] { player.AtQuit(early); };
+  int status = session.Finish();
+  if (!player.divergence().empty()) {
+    std::fprintf(stderr, "orbit-inn: %s\n", player.divergence().c_str());
+    status = 1;
+  } else if (!player.reachedEnd() && !options.replayTo) {
+    Log::Info("Replay of {} ends after its last whole frame ({} frames, {:.2f} s): {}", options.replayFile,
+              player.framesPlayed(), session.world().time().time,
+              recording.cut ? "the recording was cut while a line was written" : "the recording stops there");
+  } else {
+    Log::Info("Replay of {}: {} frames, {:.2f} s, {} checks matched", options.replayFile, player.framesPlayed(),
+              session.world().time().time, player.checksPassed());
   }
   return status;
+}
+
+Recording LoadForReplay(const std::string& file) {
+  Recording recording = Recording::Load(file);
+  if (recording.header.app != Files::AppVersion())
+    Log::Info("Recording {} was made by version {}; this is {}: where the game changed, the replay diverges", file,
+              recording.header.app, Files::AppVersion());
+  return recording;
+}
+
+int RunReplay(const AppOptions& options) {
+  const Recording recording = LoadForReplay(options.replayFile);
+  ReplayDataDir dir(recording.header);
+  AppOptions o = ReplayOptions(options, recording.header, dir.path());
+  o.headless = true;
+  Session session(o, &recording.header);
+  InstallStopSignals();
+  session.Start();
+  ReplayPlayer player(session, recording, options.replayFile);
+  double dt = 0;
+  while (!session.ShouldStop() && player.NextFrame(dt)) session.Frame(dt);
+  return FinishReplay(session, player, recording, options);
 }
 
 }  // namespace orbit

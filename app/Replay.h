@@ -63,8 +63,12 @@ private:
   StateChecksum checksum_;
 };
 
+// Reads a recording for a replay; a recording of another version is said to be one.
+Recording LoadForReplay(const std::string& file);
 // --replay without --window.
 int RunReplay(const AppOptions& options);
+// Ends a replay's session: the final check, the dump, and the divergence on standard error. Returns the exit status.
+int FinishReplay(Session& session, ReplayPlayer& player, const Recording& recording, const AppOptions& options);
 
 // The options a replay's session runs with: the recording's seed, scene, frame time and screen.
 AppOptions ReplayOptions(const AppOptions& given, const RecordingHeader& header, const std::string& dataDir);

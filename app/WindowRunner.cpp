@@ -8,12 +8,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
 #include "app/InputDevices.h"
 #include "app/Recording.h"
+#include "app/Replay.h"
 #include "app/SceneRenderer.h"
 #include "app/Session.h"
 #include "platform/Audio.h"
@@ -200,7 +202,16 @@ struct FrameMeter {
 
 }  // namespace
 
-int RunWindowed(const AppOptions& options) {
+int RunWindowed(const AppOptions& given) {
+  // A replay in a window shows the recording at its own screen size, from its own files, with its own input.
+  std::optional<Recording> recording;
+  std::unique_ptr<ReplayDataDir> replayDir;
+  AppOptions options = given;
+  if (!given.replayFile.empty()) {
+    recording = LoadForReplay(given.replayFile);
+    replayDir = std::make_unique<ReplayDataDir>(recording->header);
+    options = ReplayOptions(given, recording->header, replayDir->path());
+  }
   SdlLife sdl;
   gl::WindowOptions wo;
   wo.size = {std::max(options.windowWidth, 64), std::max(options.windowHeight, 64)};
@@ -228,8 +239,8 @@ int RunWindowed(const AppOptions& options) {
 
   int exitStatus = 0;
   {
-    Session session(options);
-    if (SDL_Locale* locales = SDL_GetPreferredLocales()) {
+    Session session(options, recording ? &recording->header : nullptr);
+    if (SDL_Locale* locales = recording ? nullptr : SDL_GetPreferredLocales()) {
       // The first preferred language the game knows; the environment's choice stays when none is.
       for (const SDL_Locale* l = locales; l->language; ++l) {
         const int language = Localization::FromLocaleName(l->language);
@@ -250,6 +261,8 @@ int RunWindowed(const AppOptions& options) {
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
     events.Record(session.recorder());
+    std::optional<ReplayPlayer> player;
+    if (recording) player.emplace(session, *recording, given.replayFile);
 
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetWindowDisplayMode(window->Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
@@ -261,27 +274,46 @@ int RunWindowed(const AppOptions& options) {
     FrameMeter meter;
     Uint64 last = SDL_GetPerformanceCounter();
 
-    while (!session.ShouldStop() && !events.quitRequested()) {
+    bool replayQuit = false;
+    while (!session.ShouldStop() && !events.quitRequested() && !replayQuit) {
       const glm::vec2 windowSize(window->WindowSize());
-      session.screenSize = windowSize;
       SDL_Event e;
-      while (SDL_PollEvent(&e)) {
-        switch (events.Handle(e, windowSize)) {
-          case WindowEvents::Action::toggleFullscreen: window->ToggleFullscreen(); break;
-          case WindowEvents::Action::toggleStats: showStats = !showStats; break;
-          case WindowEvents::Action::back: session.PressBack(); break;
-          default: break;
+      if (player) {
+        // The recording is the input: the window's own keys, clicks and focus changes never reach the game.
+        while (SDL_PollEvent(&e)) {
+          if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+            replayQuit = true;
+          else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3)
+            showStats = !showStats;
+          else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+            window->ToggleFullscreen();
         }
+        if (replayQuit) break;
+      } else {
+        session.screenSize = windowSize;
+        while (SDL_PollEvent(&e)) {
+          switch (events.Handle(e, windowSize)) {
+            case WindowEvents::Action::toggleFullscreen: window->ToggleFullscreen(); break;
+            case WindowEvents::Action::toggleStats: showStats = !showStats; break;
+            case WindowEvents::Action::back: session.PressBack(); break;
+            default: break;
+          }
+        }
+        if (events.quitRequested()) break;
+        const glm::vec2 axes = events.Axes();
+        session.deviceHorizontal = axes.x;
+        session.deviceVertical = axes.y;
       }
-      if (events.quitRequested()) break;
-      const glm::vec2 axes = events.Axes();
-      session.deviceHorizontal = axes.x;
-      session.deviceVertical = axes.y;
 
       const Uint64 frameStart = SDL_GetPerformanceCounter();
-      const double dt = Seconds(frameStart - last);
+      double dt = Seconds(frameStart - last);
       last = frameStart;
-      session.Frame(std::min(dt, kMaxFrameTime));
+      if (player) {
+        if (!player->NextFrame(dt)) break;
+        session.Frame(dt);
+      } else {
+        session.Frame(std::min(dt, kMaxFrameTime));
+      }
       session.world().Service<AudioSystem>().Present();
 
       const glm::ivec2 drawable = window->DrawableSize();
@@ -309,9 +341,11 @@ int RunWindowed(const AppOptions& options) {
 
       if (events.paused() && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_MINIMIZED))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing to show: do not spin
-      else if (selfPaced) {
+      else if (selfPaced || player) {
+        // A replay shows each frame for as long as it took when it was recorded.
+        const double target = player ? dt : period;
         const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
-        if (spent < period) std::this_thread::sleep_for(std::chrono::duration<double>(period - spent));
+        if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
       }
 
       const double now = Seconds(SDL_GetPerformanceCounter());
@@ -347,7 +381,7 @@ int RunWindowed(const AppOptions& options) {
     if (!shotTaken)
       session.NoteFailure(fmt::format("screenshot {} not taken: the run ended at {:.2f} s, before --screenshot-at {}",
                                       options.screenshotFile, session.world().time().time, options.screenshotAt));
-    exitStatus = session.Finish();
+    exitStatus = player ? FinishReplay(session, *player, *recording, given) : session.Finish();
   }
   ui.Shutdown();
   renderer.Shutdown();

@@ -1,6 +1,7 @@
 // The recording format: what the writer puts down the reader gives back, cut anywhere; bad files are refused.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -39,10 +40,11 @@ protected:
     w.NoteBack();
     frame(0.03, {1024, 768}, {0.5f, -0.25f});
     for (int i = 0; i < 200; ++i) frame(0.017 + 0.001 * (i % 3), {1024, 768}, {0, 0});
+    frame(0.017, {1024, 768}, {1, -0.0f});  // a stick let go along one axis: the sign of its zero matters
     w.NotePause(false);
     w.End(world());
     EXPECT_EQ(w.error(), "");
-    EXPECT_EQ(w.frames(), 242);
+    EXPECT_EQ(w.frames(), 243);
     return ReadText(file);
   }
   ScratchDir dir;
@@ -60,7 +62,7 @@ TEST_F(RecordingTest, TheReaderGivesBackWhatTheWriterPutDown) {
   EXPECT_EQ(r.header.files[0].second, std::string("{\"a\":\0\xff}", 9)) << "bytes of any kind survive";
   EXPECT_TRUE(r.ended);
   EXPECT_FALSE(r.cut);
-  EXPECT_EQ(r.frames, 242);
+  EXPECT_EQ(r.frames, 243);
 
   int64_t frames = 0, checks = 0;
   double time = 0;
@@ -75,6 +77,10 @@ TEST_F(RecordingTest, TheReaderGivesBackWhatTheWriterPutDown) {
         EXPECT_EQ(i.screen, glm::vec2(1024, 768));
         EXPECT_FALSE(i.axes) << "unchanged axes are not written again";
       }
+      if (frames == 242) {
+        ASSERT_TRUE(i.axes);
+        EXPECT_TRUE(i.axes->y == 0 && std::signbit(i.axes->y)) << "-0 reads back as -0";
+      }
       frames += i.repeat;
       time += i.dt * double(i.repeat);
     } else if (i.kind == RecordedItem::Kind::check) {
@@ -83,7 +89,7 @@ TEST_F(RecordingTest, TheReaderGivesBackWhatTheWriterPutDown) {
     }
     events.insert(events.end(), i.events.begin(), i.events.end());
   }
-  EXPECT_EQ(frames, 242);
+  EXPECT_EQ(frames, 243);
   EXPECT_EQ(checks, int64_t(time / RecordingWriter::kCheckEvery));
   ASSERT_EQ(events.size(), 4u);
   EXPECT_EQ(events[0].kind, RecordedEvent::Kind::click);
@@ -119,7 +125,7 @@ TEST_F(RecordingTest, ACutAtAnyByteReadsAsTheWholeLinesBeforeIt) {
     EXPECT_GE(r.frames, lastFrames) << "a longer piece never holds fewer frames";
     lastFrames = r.frames;
   }
-  EXPECT_EQ(lastFrames, 242) << "all but the end line";
+  EXPECT_EQ(lastFrames, 243) << "all but the end line";
 }
 
 TEST(Base64, RoundTripsEveryLengthAndRefusesWhatIsNotBase64) {
