@@ -265,7 +265,7 @@ void RecordingWriter::Flush() {
   }
   buffer_.clear();
   if (!error_.empty()) {
-    Log::Info("Recording {} stopped after {} frames: {}", path_, frames_, error_);
+    Log::Warn("Recording {} stopped after {} frames: {}", path_, frames_, error_);
     ::close(fd_);
     fd_ = -1;
   }

@@ -170,7 +170,7 @@ int FinishReplay(Session& session, ReplayPlayer& player, const Recording& record
     std::fprintf(stderr, "orbit-inn: %s\n", player.divergence().c_str());
     status = 1;
   } else if (!player.reachedEnd() && !options.replayTo) {
-    Log::Info("Replay of {} ends after its last whole frame ({} frames, {:.2f} s): {}", options.replayFile,
+    Log::Warn("Replay of {} ends after its last whole frame ({} frames, {:.2f} s): {}", options.replayFile,
               player.framesPlayed(), session.world().time().time,
               recording.cut ? "the recording was cut while a line was written" : "the recording stops there");
   } else {
@@ -183,7 +183,7 @@ int FinishReplay(Session& session, ReplayPlayer& player, const Recording& record
 Recording LoadForReplay(const std::string& file) {
   Recording recording = Recording::Load(file);
   if (recording.header.app != Files::AppVersion())
-    Log::Info("Recording {} was made by version {}; this is {}: where the game changed, the replay diverges", file,
+    Log::Warn("Recording {} was made by version {}; this is {}: where the game changed, the replay diverges", file,
               recording.header.app, Files::AppVersion());
   return recording;
 }

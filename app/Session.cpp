@@ -199,7 +199,7 @@ void Session::StartRecording() {
     if (auto text = Files::ReadAllText(dir + "/" + name, &error, Recording::kMaxBundledFile))
       h.files.emplace_back(name, std::move(*text));
     else
-      Log::Info("Recording leaves out {}: {}", name, error);
+      Log::Warn("Recording leaves out {}: {}", name, error);
   }
   recorder_ = std::make_unique<RecordingWriter>(options_.recordFile, h);
   Log::Info("Recording this session to {}", options_.recordFile);
