@@ -21,6 +21,7 @@
 #include "platform/Audio.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"
+#include "platform/Screen.h"
 #include "platform/Ui.h"
 #include "platform/World.h"
 #include "platform/backends/OpenAlBackend.h"
@@ -258,6 +259,8 @@ int RunWindowed(const AppOptions& given) {
     SceneRenderer scene(renderer, ui);
     int slowSeconds = 0;     // seconds in a row below the smoothing floor
     int meteredSeconds = 0;
+    // A desktop window: the keyboard and gamepads walk as well as a drag does.
+    session.world().Service<Screen>().keyboard = true;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
     events.Record(session.recorder());

@@ -16,6 +16,7 @@ public:
   explicit Screen(World&) {}
   glm::vec2 size{1280, 720};      ///< Window units (the units of touches).
   glm::vec4 safeInsets{0, 0, 0, 0};  ///< Left, top, right, bottom, as fractions of the screen's width and height.
+  bool keyboard = false;  ///< A desktop: keys and gamepads walk too, and hints say so. Set by the app layer.
 
   // Insets in window units on a screen of the given size; each is kept within 0..0.45 of its side.
   void SetSafeInsets(glm::vec2 screenSize, float left, float top, float right, float bottom);

@@ -3,6 +3,7 @@
 
 #include "core/GlobalControl.h"
 #include "core/LevelManager.h"
+#include "platform/Screen.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
@@ -11,6 +12,7 @@ namespace orbit {
 
 void MoveHint::Describe(TypeBuilder<MoveHint>& t) {
   t.Field("hint", &MoveHint::hint)
+      .Field("keysHint", &MoveHint::keysHint)
       .Field("moveSpeed", &MoveHint::moveSpeed)
       .Field("player", &MoveHint::player)
       .Field("levelManager", &MoveHint::levelManager)
@@ -20,7 +22,11 @@ ORBIT_REGISTER(MoveHint);
 
 void MoveHint::Show(bool on) {
   showing = on;
-  if (Object* h = hint.Get()) h->SetActive(on);
+  const Screen* screen = world().FindService<Screen>();
+  Object* keys = keysHint.Get();
+  const bool desktop = keys && screen && screen->keyboard;
+  if (Object* h = hint.Get()) h->SetActive(on && !desktop);
+  if (keys) keys->SetActive(on && desktop);
 }
 
 void MoveHint::Start() {

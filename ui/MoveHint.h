@@ -13,6 +13,7 @@ class MoveHint : public Behaviour {
   ORBIT_TYPE(MoveHint)
 
   Ref<Object> hint;        ///< The HUD group that carries the hint.
+  Ref<Object> keysHint;    ///< Shown instead on a desktop: it names the keys and gamepads too. None: hint alone.
   float moveSpeed = 0.1f;  ///< The player counts as moving above this speed (the interaction spots' limit).
   // Stored with value 1 once the player has moved; delete-all re-arms it.
   static constexpr const char* kKey = "moveHint";

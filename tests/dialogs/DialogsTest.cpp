@@ -16,6 +16,7 @@
 #include "platform/Audio.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
+#include "platform/Screen.h"
 #include "platform/Ui.h"
 #include "player/Player.h"
 #include "ui/LanguageManager.h"
@@ -73,6 +74,15 @@ TEST_F(DialogsTest, FirstLevelStartStoresBothTogglesOnAndAppliesThem) {
   EXPECT_TRUE(Shown(kSettings));
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/MusicButton/MusicText"), "Music on");
   EXPECT_EQ(Text("Dialogs/SettingsUI/Panel/Title"), "Settings");
+}
+
+TEST_F(DialogsTest, OnADesktopTheFirstLaunchSaysThatKeysAndGamepadsWalkToo) {
+  world().Service<Screen>().keyboard = true;
+  Boot();
+  EXPECT_FALSE(Shown("TutorialHud/MoveHint"));
+  ASSERT_TRUE(Shown("TutorialHud/MoveHintKeys"));
+  const std::string text = Text("TutorialHud/MoveHintKeys/Text");
+  for (const char* word : {"Drag", "WASD", "arrows", "gamepad"}) EXPECT_NE(text.find(word), std::string::npos) << text;
 }
 
 TEST_F(DialogsTest, TogglesFlipStoreAndLabelAndSoundOffSilencesTheMusicToo) {

@@ -1,6 +1,7 @@
 // The drag-to-move hint: shown on a first launch until the player's first move, never after, nor in creative mode.
 #include <gtest/gtest.h>
 
+#include "platform/Screen.h"
 #include "player/PlayerScene.h"
 #include "support/ScratchDir.h"
 #include "ui/MoveHint.h"
@@ -10,16 +11,18 @@ namespace {
 
 class MoveHintTest : public PlayerWorld {
 protected:
-  void Boot(bool creative = false) {
+  void Boot(bool creative = false, bool keyboard = false) {
     WorldOptions o;
     o.dataDir = dir.path();
     Reset(o);
+    world().Service<Screen>().keyboard = keyboard;
     Load(Scene({Rig(), PlayerObject(), LevelManagerObject(creative),
-                R"({"name":"Hint","behaviours":[{"type":"MoveHint","fields":{"hint":"Hint/Group"}}],
-                    "children":[{"name":"Group","active":false}]})"}));
+                R"({"name":"Hint","behaviours":[{"type":"MoveHint","fields":{"hint":"Hint/Group","keysHint":"Hint/Keys"}}],
+                    "children":[{"name":"Group","active":false},{"name":"Keys","active":false}]})"}));
     Physics(1);
   }
   bool HintShown() { return Find("Hint/Group")->activeSelf(); }
+  bool KeysHintShown() { return Find("Hint/Keys")->activeSelf(); }
   ScratchDir dir;
 };
 
@@ -38,6 +41,23 @@ TEST_F(MoveHintTest, ShownUntilTheFirstMoveAndNeverAgainAfterARestart) {
 
   Boot();
   EXPECT_FALSE(HintShown());
+}
+
+// A keyboard player is told that keys and gamepads walk too, not only dragging.
+TEST_F(MoveHintTest, OnADesktopTheHintThatNamesTheKeysShowsInsteadAndGoesTheSameWay) {
+  Boot(false, true);
+  EXPECT_TRUE(KeysHintShown());
+  EXPECT_FALSE(HintShown());
+  Stick(1, 0);
+  Physics(10);
+  EXPECT_FALSE(KeysHintShown());
+  EXPECT_FALSE(HintShown());
+  Boot(false, false);
+  EXPECT_FALSE(KeysHintShown()) << "moved once: neither shows again";
+  std::filesystem::remove(dir / "preferences.json");
+  Boot(false, false);
+  EXPECT_TRUE(HintShown());
+  EXPECT_FALSE(KeysHintShown()) << "a touch screen keeps the drag hint";
 }
 
 TEST_F(MoveHintTest, AnAppClosedBeforeTheFirstMoveShowsItAgainAndCreativeModeNever) {
