@@ -310,6 +310,7 @@ void GlobalControl::WriteSave(const std::string& path, std::string text) {
     batch_->emplace_back(path, std::move(text));
     return;
   }
+  WaitForSaves();  // an older background commit must not land over this file afterwards
   const bool existed = Files::Exists(path);
   std::string error;
   if (!Files::WriteAllText(path, text, &error)) ReportSaveFailure(error, existed);
@@ -325,7 +326,7 @@ void GlobalControl::SavePlayerData() {
   CopyToRecord(*this, *player);
   std::string path = PlayerFilePath();
   if (path.empty()) return;
-  Log::Debug("Saving to {}", path);
+  if (logSavePath_) Log::Debug("Saving to {}", path);
   WriteSave(path, Serialize(*player));
 }
 
@@ -335,25 +336,58 @@ void GlobalControl::SaveLevelData() {
   WriteSave(LevelFilePath(savedLevel), Serialize(*level));
 }
 
-void GlobalControl::SaveProgress() {
-  std::vector<std::pair<std::string, std::string>> files;
+bool GlobalControl::GatherSave(std::vector<std::pair<std::string, std::string>>& files, bool logPath) {
   batch_ = &files;
+  logSavePath_ = logPath;
   SavePlayerData();
   SaveLevelData();
+  logSavePath_ = true;
   batch_ = nullptr;
-  if (files.empty()) return;
+  return !files.empty();
+}
+
+void GlobalControl::SaveProgress() {
+  WaitForSaves();
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!GatherSave(files, true)) return;
   bool existed = true;
   for (auto& f : files) existed = existed && Files::Exists(f.first);
   std::string error;
   if (!Files::WriteAllTogether(world().files().dataDir(), files, &error)) ReportSaveFailure(error, existed);
 }
 
+// The periodic save logs nothing: a pause or quit names the path, and a line each period would say nothing new.
+void GlobalControl::SaveProgressInBackground() {
+  ReportBackgroundFailures();
+  std::vector<std::pair<std::string, std::string>> files;
+  if (!GatherSave(files, false)) return;
+  if (!commits_) commits_ = std::make_unique<BackgroundCommit>();
+  commits_->Submit(world().files().dataDir(), std::move(files));
+}
+
+void GlobalControl::WaitForSaves() {
+  if (!commits_) return;
+  commits_->Wait();
+  ReportBackgroundFailures();
+}
+
+void GlobalControl::ReportBackgroundFailures() {
+  if (!commits_) return;
+  for (BackgroundCommit::Failure& f : commits_->TakeFailures()) {
+    if (f.error == lastBackgroundError_) continue;
+    lastBackgroundError_ = f.error;
+    ReportSaveFailure(f.error, f.previousKept);
+  }
+}
+
 void GlobalControl::RecoverInterruptedSave() {
+  WaitForSaves();  // a commit still being written is not an interrupted one
   const std::string& dir = world().files().dataDir();
   if (!dir.empty()) Files::RecoverCommit(dir);
 }
 
 void GlobalControl::DeleteAllData() {
+  WaitForSaves();  // or a commit in flight would bring the files back
   EnsureRecords();
   // Only the level files that exist: openedLevels may be 2^31 - 1 in an edited file, and asking for every number
   // up to it would take the better part of two hours.

@@ -8,6 +8,7 @@
 
 #include "core/Level.h"
 #include "core/PlayerSave.h"
+#include "platform/BackgroundCommit.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
 #include "platform/TypeDecl.h"
@@ -51,6 +52,11 @@ class GlobalControl : public Behaviour {
   void SaveLevelData();
   // SavePlayerData then SaveLevelData, committed as one: a crash at any moment leaves the old pair or the new pair.
   void SaveProgress();
+  // The same save with its disk work on a worker thread: the texts are made now, and the commit follows every
+  // earlier one in order. Anything else that reads or writes the files first waits for it.
+  void SaveProgressInBackground();
+  // Returns once every background save has reached the disk (or failed, and was reported).
+  void WaitForSaves();
   void DeleteAllData();
   void ResetLevelData();
 
@@ -65,10 +71,17 @@ private:
   bool Writable(const std::string& path);
   void WriteSave(const std::string& path, std::string text);
   void ReportSaveFailure(const std::string& error, bool previousKept);
+  // The texts of both files, without writing; false when there is nothing to write.
+  bool GatherSave(std::vector<std::pair<std::string, std::string>>& files, bool logPath);
+  void ReportBackgroundFailures();
   // While SaveProgress runs, the two saves collect their texts here instead of writing.
   std::vector<std::pair<std::string, std::string>>* batch_ = nullptr;
+  bool logSavePath_ = true;
   // Unreadable files that could not be moved aside: never overwritten, so nothing is lost.
   std::set<std::string> unmovable_;
+  std::unique_ptr<BackgroundCommit> commits_;  // made with the first background save
+  // A background save that fails as the one before did is not reported again: the disk stays full for a while.
+  std::string lastBackgroundError_;
 };
 
 }  // namespace orbit

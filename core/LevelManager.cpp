@@ -144,9 +144,26 @@ void LevelManager::SaveUnlockedObjects() {
 void LevelManager::SaveLevel() {
   GlobalControl* gc = Control();
   if (!gc) return;
+  nextSaveTime = 0;
   gc->appVersion = Files::AppVersion();
   SaveUnlockedObjects();
   gc->SaveProgress();  // the player file, then the level file, committed together
+}
+
+void LevelManager::SaveLevelInBackground() {
+  GlobalControl* gc = Control();
+  if (!gc) return;
+  nextSaveTime = 0;
+  gc->appVersion = Files::AppVersion();
+  SaveUnlockedObjects();
+  gc->SaveProgressInBackground();
+}
+
+// Saving only on pause and quit lost everything since the last pause to a crash.
+void LevelManager::Update() {
+  if (!(periodToNextSave > 0)) return;
+  nextSaveTime += world().DeltaTime();
+  if (nextSaveTime >= periodToNextSave) SaveLevelInBackground();
 }
 
 void LevelManager::OnApplicationPause(bool paused) {

@@ -54,8 +54,8 @@ private:
 
 public:
   Ref<CameraControl> cameraControl;
-  float nextSaveTime = 0;
-  float periodToNextSave = 0;
+  float nextSaveTime = 0;      ///< Seconds of play since the last save; the level saves when it reaches the period.
+  float periodToNextSave = 0;  ///< Seconds of play between saves, so a crash loses no more; 0 saves only on pause and quit.
   std::vector<Ref<Transform>> receptionQueuePoints_1;
   std::vector<Ref<Transform>> receptionQueuePoints_2;
   std::vector<Ref<Transform>> receptionQueuePoints_3;
@@ -76,6 +76,7 @@ public:
 
   void Awake() override;
   void Start() override;
+  void Update() override;
   void OnApplicationPause(bool paused) override;
   void OnApplicationQuit() override;
 
@@ -142,6 +143,8 @@ public:
 
   // The places into the progress holder, then both save files.
   void SaveLevel();
+  // The same save with the disk work left to a worker thread, so play goes on without waiting for it.
+  void SaveLevelInBackground();
 
 private:
   void UnlockedObjectsOnStart();

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Kill -9 storm: runs the real game on one data directory, kills it at random moments (often while it saves),
-and checks after every run that each save file is a complete version and that progress never goes back."""
+and checks after every run that each save file is a complete version and that progress never goes back. Longer
+runs are killed just after a minute of their report and check that the kill lost at most one save period: the
+files hold at least what the report said a minute earlier."""
 import argparse
 import json
 import os
@@ -43,6 +45,28 @@ def progress(data_dir):
     return player["playedGamesCount"], player["coins"] + paid, built
 
 
+# The level saves every 30 s of play (periodToNextSave in assets/scenes/Level_1/core.json). Report lines come each
+# minute, so a kill just after the line of minute T must leave at least the progress of minute T - 1: the save
+# before the one that may still be on its way to the disk was made after it.
+SAVE_PERIOD = 30
+
+
+def report_lines(path):
+    """The complete lines of a report so far; a line the kill cut short is left out."""
+    try:
+        with open(path, "rb") as f:
+            text = f.read().decode("utf-8", errors="replace")
+    except FileNotFoundError:
+        return []
+    lines = []
+    for raw in text.split("\n")[:-1]:
+        try:
+            lines.append(json.loads(raw))
+        except ValueError:
+            pass
+    return lines
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__)
     ap.add_argument("--binary", default="build/orbit-inn")
@@ -56,12 +80,16 @@ def main():
     env = dict(os.environ, ORBIT_LOG_QUIET="1")
     base = [args.binary, "--headless", "--autoplay", "--data-dir", data]
 
-    def run(extra, kill_after=None):
+    def run(extra, kill_after=None, kill_when=None):
         p = subprocess.Popen(base + extra, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, env=env)
-        if kill_after is None:
+        if kill_after is None and kill_when is None:
             _, err = p.communicate()
             return p.returncode, err.decode(errors="replace")
-        time.sleep(kill_after)
+        if kill_when is not None:
+            while p.poll() is None and not kill_when():
+                time.sleep(0.002)
+        else:
+            time.sleep(kill_after)
         if p.poll() is None:
             p.send_signal(signal.SIGKILL)
         _, err = p.communicate()
@@ -75,17 +103,35 @@ def main():
         return 1
     full = time.monotonic() - start
     last = progress(data)
-    runs = kills = completed = mid_save = 0
+    runs = kills = completed = mid_save = period_checks = 0
     failures = []
+    report_dir = tempfile.mkdtemp(prefix="orbit-storm-report-")
     deadline = time.monotonic() + args.seconds
     while time.monotonic() < deadline and not failures:
         runs += 1
-        game_time = rng.choice([5, 10, 20, 30])
-        expected = full * game_time / 20
-        # Half of the kills aim at the last fifth of the run, where the save happens.
-        at = rng.uniform(0.8, 1.1) * expected if rng.random() < 0.5 else rng.uniform(0, expected)
-        rc, err = run(["--run-for", str(game_time), "--seed", str(rng.randrange(1 << 31))], kill_after=at)
-        if rc == -signal.SIGKILL:
+        seed_args = ["--seed", str(rng.randrange(1 << 31))]
+        minute = None
+        if rng.random() < 0.3:
+            # A longer run, killed as soon as its report has the line of minute 2 or 3.
+            minute = rng.choice([120, 180])
+            report = os.path.join(report_dir, f"run{runs}.jsonl")
+            # The report counts coins spent from the run's start; what places held before comes from the files.
+            player = read_json(os.path.join(data, "PlayerData.json"), PLAYER_KEYS)
+            paid_before = last[1] - player["coins"] if last and player else 0
+
+            def reached():
+                lines = report_lines(report)
+                return bool(lines) and lines[-1].get("time", 0) >= minute
+
+            rc, err = run(["--run-for", str(minute + 30), "--report", report] + seed_args, kill_when=reached)
+        else:
+            game_time = rng.choice([5, 10, 20, 30])
+            expected = full * game_time / 20
+            # Half of the kills aim at the last fifth of the run, where the save happens.
+            at = rng.uniform(0.8, 1.1) * expected if rng.random() < 0.5 else rng.uniform(0, expected)
+            rc, err = run(["--run-for", str(game_time)] + seed_args, kill_after=at)
+        killed = rc == -signal.SIGKILL
+        if killed:
             kills += 1
             if any(n.endswith(".next") or ".tmp-" in n or n == "SaveCommit.json" for n in os.listdir(data)):
                 mid_save += 1
@@ -112,8 +158,23 @@ def main():
             failures.append(f"after run {runs}: leftovers after recovery: {leftovers}")
         if last is not None and (now is None or any(n < l for n, l in zip(now, last))):
             failures.append(f"after run {runs}: progress went back from {last} to {now}")
+        if minute is not None and killed:
+            period_checks += 1
+            # The minute before the last line: coins then, plus what had been paid into places by then.
+            earlier = [l for l in report_lines(report) if abs(l.get("time", 0) - (minute - 60)) < 1e-6]
+            if not earlier:
+                failures.append(f"run {runs}: its report has no line at {minute - 60} s")
+            else:
+                e = earlier[0]
+                floor = (e["coins"] + e["spent"] + paid_before, e["placesBuilt"])
+                if now is None or now[1] < floor[0] or now[2] < floor[1]:
+                    failures.append(f"run {runs}, killed at its minute {minute // 60}: the files hold (coins+paid, "
+                                    f"built) {now and now[1:]}, less than the {floor} of {minute - 60} s: more "
+                                    f"than one {SAVE_PERIOD} s save period lost")
         last = now
-    print(f"kill-storm: seed {seed}, {runs} runs ({kills} killed, {mid_save} of them mid-save, {completed} completed) in "
+    shutil.rmtree(report_dir, ignore_errors=True)
+    print(f"kill-storm: seed {seed}, {runs} runs ({kills} killed, {mid_save} of them mid-save, {completed} completed, "
+          f"{period_checks} killed after a report minute and checked for at most one save period lost) in "
           f"{args.seconds:.0f} s; last progress (games, coins+paid, built) {last}")
     for f in failures:
         print(f"kill-storm: FAIL {f}", file=sys.stderr)

@@ -86,6 +86,43 @@ TEST_F(LevelManagerTest, SavesOnPauseAndQuitOnly) {
   EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":321"), std::string::npos);
 }
 
+// Saving only on pause and quit lost every minute since the last pause to a crash; now each period of play saves.
+TEST_F(LevelManagerTest, SavesEachPeriodOfPlay) {
+  LoadLevel();
+  lm().periodToNextSave = 30;
+  Step();
+  gc().coins = 77;
+  RunFor(29.5);
+  gc().WaitForSaves();
+  EXPECT_EQ(dir.Entries(), std::vector<std::string>{"preferences.json"});
+  RunFor(0.6);
+  gc().WaitForSaves();
+  EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":77"), std::string::npos);
+
+  gc().coins = 78;
+  place(2).currentPaid = 9;
+  RunFor(29.5);
+  gc().WaitForSaves();
+  EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":77"), std::string::npos) << "one save a period";
+  RunFor(0.6);
+  gc().WaitForSaves();
+  EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":78"), std::string::npos);
+  EXPECT_NE(ReadText(dir / "LevelData0.json").find(R"({"apeared":0,"currentPaid":9,)"), std::string::npos);
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData0.json", "PlayerData.json", "preferences.json"}));
+
+  // A pause saves too, and the next period counts from it.
+  RunFor(10);
+  gc().coins = 79;
+  world().SendPause(true);
+  gc().coins = 80;
+  RunFor(29.5);
+  gc().WaitForSaves();
+  EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":79"), std::string::npos);
+  RunFor(0.6);
+  gc().WaitForSaves();
+  EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":80"), std::string::npos);
+}
+
 // A pause can arrive after the level loaded but before its start ran the restore.
 TEST_F(LevelManagerTest, PauseBeforeTheRestoreKeepsTheSavedPlaces) {
   LoadLevel([](GlobalControl& g) { *g.places = {SavedPlace{1, 10, 1, 7}}; });

@@ -1,11 +1,15 @@
 // The two save files commit as one: a save stopped at any file step boots into the old pair or the new pair.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "CoreTestSupport.h"
 #include "core/GlobalControl.h"
 #include "platform/Files.h"
+#include "platform/Log.h"
 
 namespace orbit::test {
 namespace {
@@ -91,6 +95,75 @@ TEST_F(SaveCommitTest, EveryStopPointBootsIntoTheOldOrTheNewPair) {
   }
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
+}
+
+// A background save still on its way to the disk when the next step touches the files: that step waits for it,
+// so the older save never lands over a newer one, never brings back what delete-all removed, and is no
+// interrupted commit to a boot.
+TEST_F(SaveCommitTest, ABackgroundSaveInFlightIsFinishedBeforeTheNextStep) {
+  const Progress later{5, 2, 40, 1};
+  struct Case {
+    const char* name;
+    std::function<void(GlobalControl&)> next;
+    std::vector<std::string> entries;
+    Progress booted;
+  };
+  const Case cases[] = {
+      {"a save on quit", [&](GlobalControl& g) {
+         Set(g, later);
+         g.SaveProgress();
+       },
+       {"LevelData1.json", "PlayerData.json"}, later},
+      {"delete-all", [](GlobalControl& g) {
+         g.openedLevels = 1;
+         g.DeleteAllData();
+       }, {"preferences.json"}, Progress{3, 0, -1, -1}},
+      {"a boot", [&](GlobalControl& g) {
+         g.LoadPlayerData();
+         g.LoadLevelData();
+         EXPECT_EQ(Read(g), after) << "it reads what the last save wrote";
+       },
+       {"LevelData1.json", "PlayerData.json"}, after},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartFromOldPair();
+    GlobalControl& g = *GlobalControl::instance;
+    Set(g, after);
+    // The worker crawls, so its commit is still running when the next step comes.
+    const std::thread::id main = std::this_thread::get_id();
+    Files::SetFaultHook([main](std::string_view, const std::string&) {
+      if (std::this_thread::get_id() != main) std::this_thread::sleep_for(std::chrono::milliseconds(15));
+      return false;
+    });
+    g.SaveProgressInBackground();
+    c.next(g);
+    g.WaitForSaves();
+    Files::SetFaultHook(nullptr);
+    EXPECT_EQ(dir.Entries(), c.entries);
+    EXPECT_EQ(Read(Boot()), c.booted);
+    EXPECT_TRUE(world().files().failures().empty());
+  }
+}
+
+TEST_F(SaveCommitTest, AFailedBackgroundSaveKeepsTheOldPairAndIsReportedOnce) {
+  StartFromOldPair();
+  GlobalControl& g = *GlobalControl::instance;
+  Set(g, after);
+  Files::SetFaultHook([](std::string_view step, const std::string&) { return step == "rename"; });
+  Log::StartCapture();
+  g.SaveProgressInBackground();
+  g.SaveProgressInBackground();
+  g.WaitForSaves();
+  g.SaveProgressInBackground();
+  g.WaitForSaves();
+  const std::vector<std::string> logged = Log::StopCapture();
+  Files::SetFaultHook(nullptr);
+  ASSERT_EQ(world().files().failures().size(), 1u) << "the same fault again says nothing new";
+  EXPECT_NE(world().files().failures()[0].find("PlayerData.json"), std::string::npos) << world().files().failures()[0];
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_NE(logged[0].find("the previous file is kept"), std::string::npos) << logged[0];
+  EXPECT_EQ(Read(Boot()), before);
 }
 
 TEST_F(SaveCommitTest, ACommitRecordIsRolledForwardAndHostileNamesAreIgnored) {

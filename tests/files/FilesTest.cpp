@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "app/InputScript.h"
 #include "core/CoreTestSupport.h"
+#include "platform/BackgroundCommit.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
 #include "platform/Preferences.h"
@@ -30,6 +33,53 @@ TEST(FilesTest, ConcurrentWritersNeverTearTheFile) {
   const std::string last = ReadText(path);
   EXPECT_TRUE(last == a || last == b) << last.size() << " bytes";
   EXPECT_EQ(d.Entries(), std::vector<std::string>{"LevelData0.json"});
+}
+
+// The worker writes commits in the order given; one still waiting when a newer one of the same files comes is
+// dropped, as the newer holds all it held.
+TEST(FilesTest, BackgroundCommitsLandInOrderAndAWaitingOneGivesWay) {
+  ScratchDir d;
+  const std::string a = d / "PlayerData.json", b = d / "LevelData0.json";
+  std::mutex m;
+  std::condition_variable cv;
+  bool started = false, release = false;
+  std::vector<std::string> landed;  // the text of each commit of a, in the order its rename came
+  Files::SetFaultHook([&](std::string_view step, const std::string& path) {
+    std::unique_lock<std::mutex> lock(m);
+    if (!started) {
+      started = true;
+      cv.notify_all();
+      cv.wait(lock, [&] { return release; });
+    }
+    if (step == "rename" && path == a) landed.push_back(ReadText(a + Files::kStagedSuffix));
+    return false;
+  });
+  {
+    BackgroundCommit commits;
+    commits.Submit(d.path(), {{a, "1"}});
+    {
+      std::unique_lock<std::mutex> lock(m);
+      cv.wait(lock, [&] { return started; });
+    }
+    commits.Submit(d.path(), {{a, "2"}});
+    commits.Submit(d.path(), {{a, "3"}, {b, "x"}});
+    commits.Submit(d.path(), {{a, "4"}, {b, "y"}});  // takes the place of the one before
+    EXPECT_EQ(commits.pending(), 3u);
+    {
+      std::lock_guard<std::mutex> lock(m);
+      release = true;
+    }
+    cv.notify_all();
+    commits.Wait();
+    EXPECT_EQ(commits.pending(), 0u);
+    EXPECT_TRUE(commits.TakeFailures().empty());
+    commits.Submit(d.path(), {{a, "5"}});  // the end of the object finishes it
+  }
+  Files::SetFaultHook(nullptr);
+  EXPECT_EQ(landed, (std::vector<std::string>{"1", "2", "4", "5"}));
+  EXPECT_EQ(ReadText(a), "5");
+  EXPECT_EQ(ReadText(b), "y");
+  EXPECT_EQ(d.Entries(), (std::vector<std::string>{"LevelData0.json", "PlayerData.json"}));
 }
 
 TEST(FilesTest, PlantedLinksAndFilesAreNeverOpened) {
