@@ -88,6 +88,13 @@ void TutorialObject::Show() {
   prefs.Save();
 }
 
+TutorialObject* TutorialObject::Current(World& world) {
+  if (const TutorialPoints* all = world.FindService<TutorialPoints>())
+    for (TutorialObject* t : all->points)
+      if (t->Shown()) return t;
+  return nullptr;
+}
+
 bool TutorialObject::Shown() const { return shown_ && isActiveAndEnabled(); }
 
 // One hint at a time, so labels never stack; of the points waiting with nothing else to wait for, the first to

@@ -16,6 +16,7 @@ class DataToSave;
 class LevelManager;
 class Payment;
 class Player;
+class World;
 
 // Needs a trigger volume on its own object: walking into it removes the point.
 class TutorialObject : public Behaviour {
@@ -57,6 +58,8 @@ public:
   bool Shown() const;
   // Started, but its markers wait: its pile is empty, or another point's markers are up (hints never overlap).
   bool waiting() const { return waiting_; }
+  // The point whose markers are up (one at most), or null.
+  static TutorialObject* Current(World& world);
   bool GoalDone() const;
 
 private:

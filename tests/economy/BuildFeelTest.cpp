@@ -19,12 +19,17 @@
 #include "platform/Audio.h"
 #include "platform/Localization.h"
 #include "platform/Navigation.h"
+#include "platform/Screen.h"
+#include "platform/Ui.h"
+#include "platform/UiImage.h"
+#include "platform/UiRect.h"
 #include "platform/Physics.h"
 #include "platform/Model.h"
 #include "platform/Shape.h"
 #include "platform/World.h"
 #include "player/Player.h"
 #include "platform/UiText.h"
+#include "ui/GoalPointer.h"
 #include "ui/TutorialObject.h"
 #include "ui/UI_Manager.h"
 
@@ -278,6 +283,56 @@ TEST_F(BuildFeelTest, TheCoinsHintWaitsForCoinsInItsPileAndForTheCheckInHintToGo
   EXPECT_TRUE(coins.Shown());
   EXPECT_TRUE(Find("Tutorial/Tut4_MoneyPile/Arrow")->activeSelf());
   EXPECT_EQ(world().preferences().GetInt("tutNum_4"), 1);
+}
+
+// On a tall screen the desk is out of view while the player is at the pods: an arrow at the edge leads there.
+TEST_F(BuildFeelTest, AnArrowAtTheScreensEdgeLeadsToTheCurrentHintWhileItIsOutOfView) {
+  WriteSave(0, R"([{"apeared":1,"currentPaid":10,"activated":1,"moneyAmount":0},
+    {"apeared":1,"currentPaid":5,"activated":1,"moneyAmount":0}])");
+  world().preferences().SetInt("rated", 1);
+  for (const char* k : {"tutNum_1", "tutNum_2"}) world().preferences().SetInt(k, 1);
+  world().Service<Screen>().SetSafeInsets(Vec2(540, 960), 0, 0, 0, 0);
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  Object& arrow = *Find("TutorialHud/GoalPointer");
+  // The check-in hint comes up (as the pod room's build wakes it), far to the left of a player at the pods.
+  ThePlayer().MyTransform().SetPosition(Vec3(6, 0, -2));
+  Find("Tutorial/Tut3_DeskJob")->SetActive(true);
+  RunFor(3);
+  ASSERT_TRUE(TutorialObject::Current(world()));
+  ASSERT_TRUE(arrow.activeSelf());
+  EXPECT_EQ(arrow.GetComponent<UiImage>()->sprite, "edgeArrow12") << "it points left";
+  const Vec2 canvas = Ui::CanvasOf(arrow)->SizeFor(Vec2(540, 960));
+  EXPECT_LT(arrow.GetComponent<UiRect>()->anchoredPosition.x, canvas.x * 0.2f) << "on the left edge";
+
+  // Walked over to the desk: the goal is in view and the arrow goes.
+  ThePlayer().MyTransform().SetPosition(Vec3(-2, 0, -0.5));
+  RunFor(2);
+  EXPECT_FALSE(arrow.activeSelf());
+}
+
+TEST(GoalPointerEdge, TheArrowStandsOnTheBorderTowardTheGoalAndTurnsWithIt) {
+  struct Case {
+    Vec2 v;
+    bool inFront;
+    int direction;
+    Vec2 at;
+  };
+  const Vec2 lo(0.1f, 0.2f), hi(0.9f, 0.9f);
+  const Case cases[] = {
+      {{0.5f, -2.0f}, true, 0, {0.5f, 0.2f}},   // far above: top edge, up
+      {{3.0f, 0.5f}, true, 4, {0.9f, 0.55f}},   // right
+      {{-3.0f, 0.5f}, true, 12, {0.1f, 0.55f}}, // left
+      {{0.5f, 0.1f}, false, 8, {0.5f, 0.9f}},   // behind the camera, mirrored: toward the bottom
+      {{3.0f, -2.5f}, true, 2, {0.7917f, 0.2f}},  // up and right: on the top edge, toward the corner
+  };
+  for (const Case& c : cases) {
+    int d = -1;
+    const Vec2 at = GoalPointer::EdgePoint(c.v, c.inFront, lo, hi, 1.0f, &d);
+    EXPECT_EQ(d, c.direction) << c.v.x << "," << c.v.y;
+    EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.v.x << "," << c.v.y;
+    EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.v.x << "," << c.v.y;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The built-in UI sprites, drawn as signed distance shapes, and the shelf packer that holds them.
 #include "platform/backends/gl/SpriteAtlas.h"
 
+#include <string>
+
 #include <glm/gtc/constants.hpp>
 
 #include <algorithm>
@@ -101,6 +103,17 @@ SpriteAtlas::SpriteAtlas(int size) : size_(size), pixels_(static_cast<std::size_
     };
     Register("arrowUp", res, arrow(1.0f));
     Register("arrowDown", res, arrow(-1.0f));
+    // The off-screen goal arrow in sixteen headings, clockwise from up: "edgeArrow0" .. "edgeArrow15".
+    for (int i = 0; i < 16; ++i) {
+        const float a = float(i) * 0.39269908f;  // 22.5 degrees
+        const float c = std::cos(a), s = std::sin(a);
+        Register("edgeArrow" + std::to_string(i), res, [c, s](glm::vec2 p, float px) {
+            // Turned back by the heading (p has y up), so the shape is drawn pointing up.
+            const glm::vec2 q{c * p.x - s * p.y, s * p.x + c * p.y};
+            return White(SpriteCoverage(Polygon(q, {{0.0f, 0.92f}, {0.72f, 0.0f}, {0.28f, 0.0f}, {0.28f, -0.8f},
+                                                    {-0.28f, -0.8f}, {-0.28f, 0.0f}, {-0.72f, 0.0f}}), px));
+        });
+    }
     Register("cross", res, [](glm::vec2 p, float px) {
         const float d = std::min(Segment(p, {-0.7f, -0.7f}, {0.7f, 0.7f}), Segment(p, {-0.7f, 0.7f}, {0.7f, -0.7f})) - 0.16f;
         return White(SpriteCoverage(d, px));
