@@ -39,20 +39,42 @@ void LanguageManager::Start() {
   levelManager = LevelManager::instance;
 }
 
-void LanguageManager::SetEnglish() { ChangeLanguage(int(SystemLanguage::english), 0); }
-void LanguageManager::SetUkrainian() { ChangeLanguage(int(SystemLanguage::ukrainian), 0); }
-void LanguageManager::SetSpanish() { ChangeLanguage(int(SystemLanguage::spanish), 0); }
-void LanguageManager::SetPortuguese() { ChangeLanguage(int(SystemLanguage::portuguese), 0); }
-void LanguageManager::SetGerman() { ChangeLanguage(int(SystemLanguage::dutch), 0); }
-void LanguageManager::SetFrench() { ChangeLanguage(int(SystemLanguage::french), 0); }
-void LanguageManager::SetTurkish() { ChangeLanguage(int(SystemLanguage::turkish), 0); }
-void LanguageManager::SetPolish() { ChangeLanguage(int(SystemLanguage::polish), 0); }
-void LanguageManager::SetNorwegian() { ChangeLanguage(int(SystemLanguage::norwegian), 0); }
-void LanguageManager::SetDutch() { ChangeLanguage(int(SystemLanguage::german), 0); }
-void LanguageManager::SetItalian() { ChangeLanguage(int(SystemLanguage::italian), 0); }
-void LanguageManager::SetRussian() { ChangeLanguage(int(SystemLanguage::russian), 0); }
-void LanguageManager::SetSwedish() { ChangeLanguage(int(SystemLanguage::swedish), 0); }
-void LanguageManager::SetKorean() { ChangeLanguage(int(SystemLanguage::korean), 0); }
+namespace {
+// One table for the buttons and for marking the current one, so the two cannot disagree.
+struct Choice {
+  std::string_view method;
+  SystemLanguage language;
+};
+constexpr Choice kChoices[] = {
+    {"SetEnglish", SystemLanguage::english}, {"SetUkrainian", SystemLanguage::ukrainian},
+    {"SetSpanish", SystemLanguage::spanish}, {"SetPortuguese", SystemLanguage::portuguese},
+    {"SetGerman", SystemLanguage::dutch},    {"SetFrench", SystemLanguage::french},
+    {"SetTurkish", SystemLanguage::turkish}, {"SetPolish", SystemLanguage::polish},
+    {"SetNorwegian", SystemLanguage::norwegian}, {"SetDutch", SystemLanguage::german},
+    {"SetItalian", SystemLanguage::italian}, {"SetRussian", SystemLanguage::russian},
+    {"SetSwedish", SystemLanguage::swedish}, {"SetKorean", SystemLanguage::korean}};
+}  // namespace
+
+int LanguageManager::LanguageOf(std::string_view method) {
+  for (const Choice& c : kChoices)
+    if (c.method == method) return int(c.language);
+  return -1;
+}
+
+void LanguageManager::SetEnglish() { ChangeLanguage(LanguageOf("SetEnglish"), 0); }
+void LanguageManager::SetUkrainian() { ChangeLanguage(LanguageOf("SetUkrainian"), 0); }
+void LanguageManager::SetSpanish() { ChangeLanguage(LanguageOf("SetSpanish"), 0); }
+void LanguageManager::SetPortuguese() { ChangeLanguage(LanguageOf("SetPortuguese"), 0); }
+void LanguageManager::SetGerman() { ChangeLanguage(LanguageOf("SetGerman"), 0); }
+void LanguageManager::SetFrench() { ChangeLanguage(LanguageOf("SetFrench"), 0); }
+void LanguageManager::SetTurkish() { ChangeLanguage(LanguageOf("SetTurkish"), 0); }
+void LanguageManager::SetPolish() { ChangeLanguage(LanguageOf("SetPolish"), 0); }
+void LanguageManager::SetNorwegian() { ChangeLanguage(LanguageOf("SetNorwegian"), 0); }
+void LanguageManager::SetDutch() { ChangeLanguage(LanguageOf("SetDutch"), 0); }
+void LanguageManager::SetItalian() { ChangeLanguage(LanguageOf("SetItalian"), 0); }
+void LanguageManager::SetRussian() { ChangeLanguage(LanguageOf("SetRussian"), 0); }
+void LanguageManager::SetSwedish() { ChangeLanguage(LanguageOf("SetSwedish"), 0); }
+void LanguageManager::SetKorean() { ChangeLanguage(LanguageOf("SetKorean"), 0); }
 
 void LanguageManager::ChangeLanguage(int language, int chinese) {
   if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->button});

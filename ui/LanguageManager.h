@@ -1,5 +1,7 @@
 // The language buttons of the settings: each switches the interface language and restarts through the boot scene.
 #pragma once
+#include <string_view>
+
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
 #include "platform/Types.h"
@@ -36,6 +38,9 @@ public:
   void SetRussian();
   void SetSwedish();
   void SetKorean();
+
+  // The language a button's operation selects ("SetGerman" selects Dutch, as above); -1 for any other name.
+  static int LanguageOf(std::string_view method);
 
 private:
   void ChangeLanguage(int language, int chinese);

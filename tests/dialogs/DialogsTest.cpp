@@ -19,6 +19,7 @@
 #include "platform/Screen.h"
 #include "platform/Ui.h"
 #include "player/Player.h"
+#include "ui/LanguageList.h"
 #include "ui/LanguageManager.h"
 #include "ui/UI_Manager.h"
 
@@ -83,6 +84,32 @@ TEST_F(DialogsTest, OnADesktopTheFirstLaunchSaysThatKeysAndGamepadsWalkToo) {
   ASSERT_TRUE(Shown("TutorialHud/MoveHintKeys"));
   const std::string text = Text("TutorialHud/MoveHintKeys/Text");
   for (const char* word : {"Drag", "WASD", "arrows", "gamepad"}) EXPECT_NE(text.find(word), std::string::npos) << text;
+}
+
+TEST_F(DialogsTest, TheLanguageListMarksTheLanguageInUseEachTimeItOpens) {
+  Boot();
+  Localization& loc = world().Service<Localization>();
+  loc.SetCurrentLanguage(int(SystemLanguage::english));
+  Hud().ShowSettingsUI();
+  Hud().SetLanguage();
+  auto label = [&](const char* button) { return Text(std::string(kLanguages) + "/" + button + "/Label"); };
+  auto tint = [&](const char* button) { return Get<UiImage>(std::string(kLanguages) + "/" + button)->color; };
+  const LanguageList& list = *Get<LanguageList>(kLanguages);
+  EXPECT_EQ(list.marked(), Get<UiButton>(std::string(kLanguages) + "/English"));
+  EXPECT_EQ(label("English"), "\u2713 English");
+  EXPECT_EQ(tint("English"), list.markColor);
+  EXPECT_EQ(label("Dutch"), "Nederlands");
+  EXPECT_EQ(tint("Dutch"), list.color);
+
+  // The Dutch button calls SetGerman, which selects Dutch: the mark follows what a button does.
+  Hud().CloseSetingsUI();
+  loc.SetCurrentLanguage(int(SystemLanguage::dutch));
+  Hud().ShowSettingsUI();
+  Hud().SetLanguage();
+  EXPECT_EQ(list.marked(), Get<UiButton>(std::string(kLanguages) + "/Dutch"));
+  EXPECT_EQ(label("Dutch"), "\u2713 Nederlands");
+  EXPECT_EQ(label("English"), "English") << "the mark moved, it was not added";
+  EXPECT_EQ(tint("English"), list.color);
 }
 
 TEST_F(DialogsTest, TogglesFlipStoreAndLabelAndSoundOffSilencesTheMusicToo) {
