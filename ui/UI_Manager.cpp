@@ -164,8 +164,9 @@ int UI_Manager::Stage() const {
   world().ForEach<Upgrade>([&](Upgrade& u) {
     if (u.isActiveAndEnabled() && u.upgradeType == Upgrade::UpgradeType::level) reached = std::max(reached, u.levelNumber);
   });
-  // After the last stage's pad there is no next stage to name: the label stays on the stage just finished.
-  return testEnd ? std::max(reached, 1) : reached + 1;
+  // The stage the level-up dialog last announced (a pad's levelNumber is the stage reached), so the label and the
+  // dialog name the same number; the first stage before any pad.
+  return std::max(reached, 1);
 }
 
 Coroutine UI_Manager::LerpCoins(int currentAmount, int amountToAdd, float duration) {

@@ -214,8 +214,9 @@ TEST_F(CreativeHudTest, HidesTheRightSideAndTheBarButKeepsCountingCoins) {
 namespace orbit::test {
 namespace {
 
-// The bar's stage label follows the level pads: each one built moves it to the stage after the pad's own.
-TEST_F(MoneyWorld, TheStageLabelCountsTheLevelPadsBuilt) {
+// The bar's stage label follows the level pads: each one built moves it to the stage its level-up dialog names
+// (it used to say the stage after, one more than the dialog of the same moment).
+TEST_F(MoneyWorld, TheStageLabelNamesTheStageOfTheLastLevelUpDialog) {
   std::string s = MoneyLevelJson({});
   const std::string bar = R"("progressBar":"Hud/Bar")";
   s.insert(s.find(bar) + bar.size(), R"(,"stageText":"Hud/Fps")");
@@ -228,10 +229,9 @@ TEST_F(MoneyWorld, TheStageLabelCountsTheLevelPadsBuilt) {
   EXPECT_EQ(first.substr(first.size() - 2), " 1") << first;
   Find("Pad2")->SetActive(true);
   Step();
-  const std::string third = Text("Hud/Fps");
-  EXPECT_EQ(third.substr(0, third.size() - 1), first.substr(0, first.size() - 1)) << third;
-  EXPECT_EQ(third.back(), '3');
-  // The pad that ends the level leaves the label on its own stage: there is no stage after it.
+  const std::string second = Text("Hud/Fps");
+  EXPECT_EQ(second.substr(0, second.size() - 1), first.substr(0, first.size() - 1)) << second;
+  EXPECT_EQ(second.back(), '2') << "the dialog of pad 2 says level 2";
   hud().testEnd = true;
   hud().UpdateProgressBar();
   EXPECT_EQ(Text("Hud/Fps").back(), '2');
