@@ -119,6 +119,7 @@ RecordingWriter::RecordingWriter(const std::string& path, const RecordingHeader&
   j["screen"] = Json::array({h.screen.x, h.screen.y});
   j["insets"] = Json::array({h.insets.x, h.insets.y, h.insets.z, h.insets.w});
   j["language"] = h.language;
+  j["keyboard"] = h.keyboard;
   j["autoplay"] = h.autoplay;
   j["input"] = h.input ? Json(*h.input) : Json();
   Json files = Json::array();
@@ -352,8 +353,8 @@ RecordingHeader Header(const Json& j) {
   if (format.get<int64_t>() != RecordingHeader::kFormat)
     throw LineError(fmt::format("it is in format {}; this build reads format {}", format.dump(),
                                 RecordingHeader::kFormat));
-  OnlyKeys(j, {"orbitInnRecording", "app", "seed", "scene", "frameTime", "screen", "insets", "language", "autoplay",
-               "input", "files"});
+  OnlyKeys(j, {"orbitInnRecording", "app", "seed", "scene", "frameTime", "screen", "insets", "language", "keyboard",
+               "autoplay", "input", "files"});
   for (const char* k : {"app", "seed", "scene", "frameTime", "screen", "insets", "language", "autoplay", "input",
                         "files"})
     if (!j.contains(k)) throw LineError(std::string("the header has no \"") + k + "\"");
@@ -378,6 +379,10 @@ RecordingHeader Header(const Json& j) {
                        float(Number(in[2], "\"insets\"", 0, 1e5)), float(Number(in[3], "\"insets\"", 0, 1e5)));
   if (!j["language"].is_number_integer()) throw LineError("\"language\" must be a whole number");
   h.language = int(Number(j["language"], "\"language\"", 0, 1000));
+  if (j.contains("keyboard")) {
+    if (!j["keyboard"].is_boolean()) throw LineError("\"keyboard\" must be true or false");
+    h.keyboard = j["keyboard"].get<bool>();
+  }
   if (!j["autoplay"].is_boolean()) throw LineError("\"autoplay\" must be true or false");
   h.autoplay = j["autoplay"].get<bool>();
   if (j["input"].is_string()) h.input = j["input"].get<std::string>();

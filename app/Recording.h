@@ -2,7 +2,8 @@
 //
 // A recording is JSON lines. The first line is the header: what the session started from.
 //   {"orbitInnRecording": 1, "app": "0.1.0", "seed": 1, "scene": "", "frameTime": 0.0166, "screen": [w, h],
-//    "insets": [l, t, r, b], "language": 10, "autoplay": false, "input": null or the --input script's text,
+//    "insets": [l, t, r, b], "language": 10, "keyboard": true, "autoplay": false, "input": null or the --input
+//    script's text,
 //    "files": [["PlayerData.json", "<base64>"], ...]}   the data directory's files as they were at start
 // Then one line per frame, in order:
 //   [dt]  or  [dt, {"axes": [h, v], "screen": [w, h], "do": [["click", x, y], ["pause", true], ["back"]]}]
@@ -14,6 +15,7 @@
 //        the field is gone), so a replay knows them all and can name the first one that differs
 //   {"end": t, "do": [...], "hash": ..., "fields": ...}
 //        the session ended: what happened after the last frame, and the state once it had quit
+// Whatever else the app layer hands the world at start belongs in the header too, or replays part from windows.
 // Every line is written whole and handed to the system at once, so a crash leaves whole lines and at most a cut
 // last one; a reader drops a last line without its line break.
 #pragma once
@@ -42,6 +44,7 @@ struct RecordingHeader {
   glm::vec2 screen{1280, 720};
   glm::vec4 insets{0, 0, 0, 0};
   int language = 0;         ///< The device language the game was told.
+  bool keyboard = false;    ///< The screen is a desktop's (hints name the keys). Absent in older recordings.
   bool autoplay = false;
   std::optional<std::string> input;  ///< The --input script's text.
   std::vector<std::pair<std::string, std::string>> files;  ///< Name and content, sorted by name.

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 #include <cstdio>
 #include <stdexcept>
@@ -78,6 +79,7 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
       options_.headless || replaying ? UrlOpener::Mode::record : UrlOpener::Mode::system;
   // The window runner replaces it with the platform's preferred language.
   world_->Service<Localization>().deviceLanguage = replaying ? replaying->language : Localization::FromEnvironment();
+  if (replaying) world_->Service<Screen>().keyboard = replaying->keyboard;
   if (!options_.reportFile.empty()) report_ = std::make_unique<Report>(options_.reportFile);
   if (options_.autoplay || report_) observer_ = std::make_unique<Observer>(*world_);
   if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*world_);
@@ -189,6 +191,7 @@ void Session::StartRecording() {
   h.screen = screenSize;
   h.insets = safeInsets;
   h.language = world_->Service<Localization>().deviceLanguage;
+  h.keyboard = world_->Service<Screen>().keyboard;
   h.autoplay = options_.autoplay;
   h.input = scriptText_;
   // The saves and preferences as the game is about to read them (an interrupted save already rolled forward).
@@ -202,7 +205,10 @@ void Session::StartRecording() {
       Log::Warn("Recording leaves out {}: {}", name, error);
   }
   recorder_ = std::make_unique<RecordingWriter>(options_.recordFile, h);
-  Log::Info("Recording this session to {}", options_.recordFile);
+  // The log file names it, so a bug report's log and recording can be matched.
+  std::error_code ec;
+  const std::string shown = std::filesystem::absolute(options_.recordFile, ec).string();
+  Log::WriteFile(LogLevel::info, "recording this session to " + (ec ? options_.recordFile : shown));
 }
 
 bool Session::ShouldStop() const {

@@ -260,7 +260,7 @@ int RunWindowed(const AppOptions& given) {
     int slowSeconds = 0;     // seconds in a row below the smoothing floor
     int meteredSeconds = 0;
     // A desktop window: the keyboard and gamepads walk as well as a drag does.
-    session.world().Service<Screen>().keyboard = true;
+    session.world().Service<Screen>().keyboard = !recording || recording->header.keyboard;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
     events.Record(session.recorder());

@@ -7,7 +7,7 @@ packages=(
   libsdl2-dev libepoxy-dev libglm-dev librecast-dev libopenal-dev
   nlohmann-json3-dev libstb-dev libtinygltf-dev fonts-dejavu-core fonts-nanum libcli11-dev libfmt-dev
   libgtest-dev libgmock-dev python3
-  xvfb xauth libgl1-mesa-dri libegl1 libgl1
+  xvfb xauth libgl1-mesa-dri libegl1 libgl1 xdotool
   # optional: the build and the tests go on without them (README, "Optional packages")
   libbenchmark-dev valgrind
   clang-14 libfuzzer-14-dev python3-matplotlib

@@ -24,6 +24,7 @@ protected:
     h.screen = {800, 600};
     h.insets = {1, 2, 3, 4};
     h.language = 7;
+    h.keyboard = true;
     h.input = std::string("[{\"at\": 0, \"horizontal\": 1}]");
     h.files = {{"LevelData1.json", std::string("{\"a\":\0\xff}", 9)}, {"PlayerData.json", "{}"}};
     const std::string file = dir / "rec.jsonl";
@@ -57,6 +58,7 @@ TEST_F(RecordingTest, TheReaderGivesBackWhatTheWriterPutDown) {
   EXPECT_EQ(r.header.screen, glm::vec2(800, 600));
   EXPECT_EQ(r.header.insets, glm::vec4(1, 2, 3, 4));
   EXPECT_EQ(r.header.language, 7);
+  EXPECT_TRUE(r.header.keyboard);
   EXPECT_EQ(r.header.input, std::string("[{\"at\": 0, \"horizontal\": 1}]"));
   ASSERT_EQ(r.header.files.size(), 2u);
   EXPECT_EQ(r.header.files[0].second, std::string("{\"a\":\0\xff}", 9)) << "bytes of any kind survive";

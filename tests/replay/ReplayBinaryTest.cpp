@@ -56,6 +56,8 @@ TEST_F(ReplayBinaryTest, AReplayEndsInTheStateTheRecordedRunDumpedAndLeavesItsFi
   EXPECT_EQ(ReadText(data / "PlayerData.json"), before) << "a replay writes in its own directory only";
   EXPECT_GT(GameDump(out / "replayed.json").Field("GlobalControl", "GlobalControl", "coins").get<int>(), 300)
       << "the replay started from the recorded save, not from a first run";
+  EXPECT_NE(ReadText(data / "orbit-inn.log").find("recording this session to " + recording()), std::string::npos)
+      << "the session's log names its recording";
 }
 
 // Stopped part-way, a replay is the run that stopped there.
