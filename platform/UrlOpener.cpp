@@ -79,16 +79,39 @@ bool UrlOpener::Launch(const std::string& url) {
   posix_spawn_file_actions_destroy(&actions);
   if (rc != 0) {
     Log::Warn("Link not opened, {} could not start ({}): {}", handler[0], std::strerror(rc), url);
+    Failed(url);
     return false;
   }
   Log::Info("Link opened with {}: {}", handler[0], url);
   // Waiting here would stall the frame for as long as the handler runs; a thread waits instead, so no zombie stays.
-  std::thread([pid] {
+  std::thread([pid, ended = ended_, url] {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::lock_guard<std::mutex> lock(ended->mutex);
+      ended->failed.push_back(url);
+    }
   }).detach();
   return true;
+}
+
+void UrlOpener::Failed(const std::string& url) {
+  ++failureCount_;
+  lastFailure_ = url;
+}
+
+void UrlOpener::FrameStart() {
+  std::vector<std::string> failed;
+  {
+    std::lock_guard<std::mutex> lock(ended_->mutex);
+    if (ended_->failed.empty()) return;
+    failed.swap(ended_->failed);
+  }
+  for (const std::string& url : failed) {
+    Log::Warn("Link not opened, {} reported a failure: {}", handler.empty() ? "the handler" : handler[0], url);
+    Failed(url);
+  }
 }
 
 }  // namespace orbit

@@ -1,5 +1,8 @@
 // Opening web and mail links with the desktop's handler; headless runs and tests only record them.
 #pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +32,12 @@ public:
   bool Open(const std::string& url);
   static bool Acceptable(std::string_view url, std::string* why = nullptr);
 
+  // Links the desktop could not open: the handler did not start, or ended with a failure (xdg-open with no
+  // browser). A handler's end is seen on its reaper thread and handed over at the start of a main-thread frame.
+  uint64_t failureCount() const { return failureCount_; }
+  const std::string& lastFailure() const { return lastFailure_; }
+  void FrameStart() override;
+
   Mode mode = Mode::record;
   // The handler program and its first arguments; the link goes last as one argument of its own.
   std::vector<std::string> handler;
@@ -37,8 +46,18 @@ public:
 private:
   bool Launch(const std::string& url);
 
+  void Failed(const std::string& url);
+
   World& world_;
   std::vector<Opened> opened_;
+  // Shared with reaper threads, which may outlive the world.
+  struct Ended {
+    std::mutex mutex;
+    std::vector<std::string> failed;
+  };
+  std::shared_ptr<Ended> ended_ = std::make_shared<Ended>();
+  uint64_t failureCount_ = 0;
+  std::string lastFailure_;
 };
 
 }  // namespace orbit

@@ -23,6 +23,7 @@
 #include "platform/UiText.h"
 #include "platform/UrlOpener.h"
 #include "platform/World.h"
+#include "ui/LinkNotice.h"
 #include "ui/PlayGamesController.h"
 
 namespace orbit {
@@ -478,6 +479,7 @@ void UI_Manager::RateGame() {
 
 void UI_Manager::Back() {
   // Topmost first, in the order the dialogs draw.
+  if (LinkNotice* n = world().FindObjectOfType<LinkNotice>(); n && n->Shown()) return Click(), n->Close();
   if (Shown(soonUIHolder)) return CloseSoonUI();
   if (Shown(levelUpUIHolder)) return LevelUp_Ok();
   if (Shown(badRateUIHolder)) return Click(), Hide(badRateUIHolder);

@@ -18,7 +18,7 @@ namespace {
 // FNV-1a, 64 bits, over the dump text of the scripted run below.
 // Update it ONLY on purpose: when a change is meant to change what the scripted run does, set the new value
 // in the same commit and say why in its message. A change you did not expect is a determinism fault: find it.
-constexpr uint64_t kGoldenDumpHash = 0x95b682b2980c42b3ull;
+constexpr uint64_t kGoldenDumpHash = 0x13ab082f5377caf7ull;
 
 constexpr double kRunSeconds = 60;
 

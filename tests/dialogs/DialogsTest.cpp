@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "app/InputScript.h"
 #include "app/Session.h"
@@ -17,6 +19,7 @@
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/Screen.h"
+#include "platform/UrlOpener.h"
 #include "platform/Ui.h"
 #include "player/Player.h"
 #include "ui/LanguageList.h"
@@ -110,6 +113,36 @@ TEST_F(DialogsTest, TheLanguageListMarksTheLanguageInUseEachTimeItOpens) {
   EXPECT_EQ(label("Dutch"), "\u2713 Nederlands");
   EXPECT_EQ(label("English"), "English") << "the mark moved, it was not added";
   EXPECT_EQ(tint("English"), list.color);
+}
+
+// "Rate us" on a machine with no browser opener used to do nothing visible.
+TEST_F(DialogsTest, ALinkNoProgramCouldOpenBringsUpANoticeWithItsAddress) {
+  Boot();
+  UrlOpener& links = world().Service<UrlOpener>();
+  links.mode = UrlOpener::Mode::system;
+  links.handler = {"/nonexistent/orbit-no-opener"};
+  Hud().ShowSettingsUI();
+  Get<UiButton>("Dialogs/SettingsUI/Panel/RateButton")->Click();
+  Step(1);
+  ASSERT_TRUE(Shown("Dialogs/LinkUI"));
+  EXPECT_EQ(Text("Dialogs/LinkUI/Panel/Address"), "https://play.google.com/store/apps/details\n?id=com.orbitinn.hotel");
+  EXPECT_EQ(Text("Dialogs/LinkUI/Panel/Title"), "Link not opened");
+  Hud().Back();
+  EXPECT_FALSE(Shown("Dialogs/LinkUI"));
+  EXPECT_TRUE(Shown(kSettings)) << "back closes the notice first";
+
+  // The feedback mail with a handler that starts and fails (xdg-open without a mail client): its mailbox.
+  links.handler = {"/bin/false"};
+  ASSERT_TRUE(links.Open("mailto:feedback@orbit-inn.example?subject=Hotel Suggestions?&body=x"));
+  // The handler's end is seen on another thread: wait in real time, a frame at a time.
+  for (int i = 0; i < 600 && !Shown("Dialogs/LinkUI"); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Step(1);
+  }
+  ASSERT_TRUE(Shown("Dialogs/LinkUI"));
+  EXPECT_EQ(Text("Dialogs/LinkUI/Panel/Address"), "feedback@orbit-inn.example");
+  Get<UiButton>("Dialogs/LinkUI/Panel/OkButton")->Click();
+  EXPECT_FALSE(Shown("Dialogs/LinkUI"));
 }
 
 TEST_F(DialogsTest, TogglesFlipStoreAndLabelAndSoundOffSilencesTheMusicToo) {

@@ -119,6 +119,27 @@ TEST(UrlOpener, AHandlerThatCannotStartIsLoggedAndTheGameGoesOn) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("could not start"), std::string::npos) << lines[0];
   EXPECT_FALSE(links.opened().back().launched);
+  EXPECT_EQ(links.failureCount(), 1u) << "the game is told, to say so";
+  EXPECT_EQ(links.lastFailure(), "https://a.example/store/apps/details?id=x");
+}
+
+// xdg-open without a browser starts and then fails: that is told on a later main-thread frame, a success never.
+TEST(UrlOpener, AHandlerThatEndsInFailureIsToldOnALaterFrame) {
+  World world;
+  UrlOpener& links = world.Service<UrlOpener>();
+  links.mode = UrlOpener::Mode::system;
+  links.handler = {"/bin/true"};
+  ASSERT_TRUE(links.Open("https://a.example/ok"));
+  links.handler = {"/bin/false"};
+  ASSERT_TRUE(links.Open("https://a.example/no-browser"));
+  EXPECT_TRUE(links.opened().back().launched);
+  EXPECT_EQ(links.failureCount(), 0u) << "not known yet: the handler runs on";
+  for (int i = 0; i < 3000 && links.failureCount() == 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    world.Step(1, 1.0 / 60);
+  }
+  EXPECT_EQ(links.failureCount(), 1u);
+  EXPECT_EQ(links.lastFailure(), "https://a.example/no-browser");
 }
 
 }  // namespace
