@@ -71,6 +71,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--replay", o.replayFile,
                  "Play a recording back (headless unless --window) from its own starting files; exits 1 where it "
                  "diverges");
+  std::string recordSessions;
+  app.add_option("--record-sessions", recordSessions,
+                 "on: from now on every session is recorded into recordings/ in the data directory (the last 5 are "
+                 "kept), until off")
+      ->type_name("on|off");
   std::string replayTo;
   app.add_option("--replay-to", replayTo, "Stop the replay at this game time, seconds (with --dump: the state then)");
   try {
@@ -102,6 +107,11 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       o.antialias = m->second;
     }
     o.windowAsked = windowOption->count() > 0;
+    if (!recordSessions.empty()) {
+      if (recordSessions != "on" && recordSessions != "off")
+        throw CLI::ValidationError("--record-sessions", "expected on or off, got \"" + recordSessions + "\"");
+      o.recordSessions = recordSessions == "on";
+    }
     if (!replayTo.empty()) {
       if (o.replayFile.empty()) throw CLI::ValidationError("--replay-to", "needs --replay FILE");
       o.replayTo = Seconds("--replay-to", replayTo, 0, 1e9, "a number of seconds from 0 to 1e9");
@@ -109,7 +119,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     if (!o.replayFile.empty()) {
       // The recording holds how its session started and ran; a second say would only make the replay diverge.
       for (const char* flag : {"--seed", "--scene", "--input", "--frame-time", "--autoplay", "--run-for",
-                               "--data-dir", "--record"})
+                               "--data-dir", "--record", "--record-sessions"})
         if (app.count(flag) > 0)
           throw CLI::ValidationError(flag, std::string("cannot be given with --replay: ") +
                                                (std::string(flag) == "--data-dir"

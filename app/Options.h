@@ -35,6 +35,7 @@ struct AppOptions {
   std::string replayFile;            ///< --replay: a recording to play back
   std::optional<double> replayTo;    ///< --replay-to: stop the replay at this game time
   bool windowAsked = false;          ///< --window was given (with or without a size)
+  std::optional<bool> recordSessions;  ///< --record-sessions on|off: the kept setting to record every session
 };
 
 // Returns the exit status to end with when the program should stop now (help shown: 0, bad arguments: 2).

@@ -2,8 +2,10 @@
 #include "app/Session.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <vector>
 #include <cstdio>
@@ -80,6 +82,13 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
   // The window runner replaces it with the platform's preferred language.
   world_->Service<Localization>().deviceLanguage = replaying ? replaying->language : Localization::FromEnvironment();
   if (replaying) world_->Service<Screen>().keyboard = replaying->keyboard;
+  replaying_ = replaying != nullptr;
+  if (options_.recordSessions && !replaying_) {
+    Preferences& prefs = world_->preferences();
+    prefs.SetInt(kRecordSessionsKey, *options_.recordSessions ? 1 : 0);
+    if (!prefs.Save()) throw std::runtime_error("the setting is not kept: " + prefs.lastError());
+    Log::Warn("Every session is {} recorded", *options_.recordSessions ? "now" : "no longer");
+  }
   if (!options_.reportFile.empty()) report_ = std::make_unique<Report>(options_.reportFile);
   if (options_.autoplay || report_) observer_ = std::make_unique<Observer>(*world_);
   if (options_.autoplay) autoplay_ = std::make_unique<Autoplay>(*world_);
@@ -178,11 +187,35 @@ void Session::Start() {
   // A store page or mailbox that is wrong would only show when a player taps it: stop now instead.
   if (const std::string& e = world_->Service<GameConfig>().error(); !e.empty())
     throw std::runtime_error("game settings: " + e);
-  if (!options_.recordFile.empty()) StartRecording();
+  if (!options_.recordFile.empty()) StartRecording(options_.recordFile);
+  else if (!replaying_ && world_->preferences().GetInt(kRecordSessionsKey) == 1) StartRecording(SessionRecordingFile());
   world_->LoadSceneNow(scene);
 }
 
-void Session::StartRecording() {
+std::string Session::SessionRecordingFile() {
+  const std::string dir = world_->files().dataDir() + "/recordings";
+  if (!Files::EnsureDirectory(dir)) throw std::runtime_error("recordings directory " + dir + " cannot be created");
+  std::vector<std::string> old;
+  for (const std::string& name : Files::List(dir))
+    if (name.rfind("session-", 0) == 0 && name.size() > 6 && name.compare(name.size() - 6, 6, ".jsonl") == 0)
+      old.push_back(name);
+  // Names sort by their time; this run's file makes one more.
+  for (size_t i = 0; i + kSessionRecordingsKept <= old.size(); ++i) Files::Delete(dir + "/" + old[i]);
+  // UTC to the millisecond, so names sort by when they were made.
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t secs = std::chrono::system_clock::to_time_t(now);
+  const int ms = int(std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000);
+  std::tm tm{};
+  gmtime_r(&secs, &tm);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &tm);
+  const std::string base = dir + "/session-" + stamp + fmt::format(".{:03}", ms);
+  std::string file = base + ".jsonl";
+  for (int i = 2; Files::Exists(file); ++i) file = base + "-" + std::to_string(i) + ".jsonl";
+  return file;
+}
+
+void Session::StartRecording(const std::string& file) {
   RecordingHeader h;
   h.app = Files::AppVersion();
   h.seed = options_.seed;
@@ -204,11 +237,11 @@ void Session::StartRecording() {
     else
       Log::Warn("Recording leaves out {}: {}", name, error);
   }
-  recorder_ = std::make_unique<RecordingWriter>(options_.recordFile, h);
+  recorder_ = std::make_unique<RecordingWriter>(file, h);
   // The log file names it, so a bug report's log and recording can be matched.
   std::error_code ec;
-  const std::string shown = std::filesystem::absolute(options_.recordFile, ec).string();
-  Log::WriteFile(LogLevel::info, "recording this session to " + (ec ? options_.recordFile : shown));
+  const std::string shown = std::filesystem::absolute(file, ec).string();
+  Log::WriteFile(LogLevel::info, "recording this session to " + (ec ? file : shown));
 }
 
 bool Session::ShouldStop() const {

@@ -51,6 +51,9 @@ public:
   }
   // With --record: where the window notes the clicks and pauses it hands the game. Null otherwise.
   RecordingWriter* recorder() { return recorder_.get(); }
+  // The kept setting that records every session, and how many of those recordings stay.
+  static constexpr const char* kRecordSessionsKey = "recordSessions";
+  static constexpr int kSessionRecordingsKept = 5;
   // Runs in Finish once the game has quit, before the dump is written (a replay compares the final state there).
   std::function<void()> onQuit;
   // The screen the interface is laid out on: the window, or the virtual screen of a headless run (--window).
@@ -70,9 +73,13 @@ public:
   Autoplay* autoplay() { return autoplay_.get(); }
 
 private:
-  void StartRecording();
+  void StartRecording(const std::string& file);
+  // With the "recordSessions" setting on: a new file under recordings/ in the data directory, the oldest beyond
+  // the last few removed.
+  std::string SessionRecordingFile();
 
   bool backPending_ = false;
+  bool replaying_ = false;
   size_t nextAction_ = 0;
   std::vector<std::string> inputLog_;
   AppOptions options_;

@@ -1,11 +1,13 @@
 // Recording a run of the game and replaying it: the same state, a cut recording, a changed game, bad files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
 #include <regex>
 #include <string>
+#include <vector>
 
 #include "app/Recording.h"
 #include "support/GameRun.h"
@@ -126,10 +128,36 @@ TEST_F(ReplayBinaryTest, AnAlteredChecksumIsADivergenceAtItsTime) {
   EXPECT_NE(r.err.find("checksum"), std::string::npos) << r.err;
 }
 
+// The kept setting: every session recorded into the data directory, the last few kept, until it is turned off.
+TEST(SessionRecordings, TheSettingRecordsEverySessionAndKeepsTheLastFew) {
+  ScratchDir d;
+  const std::string run = "--headless --data-dir " + Q(d.path()) + " --run-for 1";
+  ASSERT_EQ(RunGame(run + " --record-sessions on").status, 0);
+  for (int i = 0; i < 6; ++i) ASSERT_EQ(RunGame(run).status, 0);
+  auto recordings = [&] {
+    std::vector<std::string> names;
+    for (auto& e : fs::directory_iterator(d / "recordings")) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  };
+  const std::vector<std::string> kept = recordings();
+  ASSERT_EQ(kept.size(), 5u);
+  EXPECT_NE(ReadText(d / "orbit-inn.log").find("recording this session to " + (d / "recordings/" + kept.back())),
+            std::string::npos)
+      << "the log names the newest";
+  RunResult r = RunGame("--replay " + Q(d / "recordings/" + kept.back()));
+  EXPECT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(RunGame(run + " --record-sessions off").status, 0);
+  ASSERT_EQ(RunGame(run).status, 0);
+  EXPECT_EQ(recordings(), kept) << "off: no more recordings, and none removed";
+  EXPECT_EQ(RunGame(run + " --record-sessions maybe").status, 2);
+}
+
 TEST(ReplayOptions, WhatTheRecordingHoldsCannotBeGivenAgain) {
   ScratchDir d;
   for (const std::string& flag : std::vector<std::string>{"--seed 3", "--scene Level_1", "--frame-time 0.02", "--autoplay", "--run-for 5",
-                                 "--data-dir " + d.path(), "--record " + (d / "r.jsonl")}) {
+                                 "--data-dir " + d.path(), "--record " + (d / "r.jsonl"),
+                                 "--record-sessions on"}) {
     RunResult r = RunGame("--replay " + Q(d / "none.jsonl") + " " + flag);
     EXPECT_EQ(r.status, 2) << flag;
     EXPECT_NE(r.err.find("cannot be given with --replay"), std::string::npos) << r.err;
