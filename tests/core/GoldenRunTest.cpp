@@ -18,7 +18,7 @@ namespace {
 // FNV-1a, 64 bits, over the dump text of the scripted run below.
 // Update it ONLY on purpose: when a change is meant to change what the scripted run does, set the new value
 // in the same commit and say why in its message. A change you did not expect is a determinism fault: find it.
-constexpr uint64_t kGoldenDumpHash = 0x13ab082f5377caf7ull;
+constexpr uint64_t kGoldenDumpHash = 0xab0bdfbace7eddcdull;
 
 constexpr double kRunSeconds = 60;
 

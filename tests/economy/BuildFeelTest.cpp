@@ -17,6 +17,7 @@
 #include "guests/Payment.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Camera.h"
 #include "platform/Localization.h"
 #include "platform/Navigation.h"
 #include "platform/Screen.h"
@@ -333,6 +334,29 @@ TEST(GoalPointerEdge, TheArrowStandsOnTheBorderTowardTheGoalAndTurnsWithIt) {
     EXPECT_NEAR(at.x, c.at.x, 1e-4f) << c.v.x << "," << c.v.y;
     EXPECT_NEAR(at.y, c.at.y, 1e-4f) << c.v.x << "," << c.v.y;
   }
+}
+
+// Standing on a place's near half, the player was hidden behind its price tag; the tag now keeps below the feet.
+TEST_F(BuildFeelTest, APlacesPriceTagKeepsClearOfThePlayerStandingOnIt) {
+  WriteSave(5, "[]");
+  world().preferences().SetInt("rated", 1);
+  Boot();
+  ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+  const Transform& tag = Find("Places/Place_ReceptionDesk1/Display/PriceTag")->transform();
+  const Vec3 middle = Find("Places/Place_ReceptionDesk1")->transform().position();
+  const Vec3 rest = tag.position();
+  Vec3 toward = -Camera::Main(world())->transform().forward();
+  toward.y = 0;
+  toward = glm::normalize(toward);
+  for (float along : {0.0f, 0.5f, 0.9f}) {
+    ThePlayer().MyTransform().SetPosition(middle + toward * along);
+    Step(2);
+    const float gap = glm::dot(tag.position() - ThePlayer().MyTransform().position(), toward);
+    EXPECT_GE(gap, 1.29f) << "player " << along << " m toward the camera";
+  }
+  ThePlayer().MyTransform().SetPosition(middle + Vec3(6, 0, 0));  // off the place: back where the scene put it
+  Step(2);
+  EXPECT_LT(glm::length(tag.position() - rest), 1e-4f);
 }
 
 }  // namespace
