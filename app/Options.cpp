@@ -41,7 +41,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   bool version = false;
   app.add_flag("--version", version, "Print the version and exit");
   app.add_flag("--verbose", o.verbose, "Print every log line, not only warnings and errors (the log file has them all)");
-  std::string window, runFor, seed, frameTime, screenshotAt;
+  std::string window, runFor, seed, frameTime, screenshotAt, renderScale;
   app.add_flag("--headless", o.headless, "No window and no audio device; runs as fast as the CPU allows");
   app.add_option("--run-for", runFor, "Stop after this much game time (seconds); the game saves first");
   auto* dataDir = app.add_option("--data-dir", o.dataDir,
@@ -62,6 +62,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
                  "Edge smoothing: auto (multisampling on a real GPU, an edge-smoothing pass on a software one), msaa, "
                  "fxaa or off")
       ->type_name("MODE");
+  app.add_option("--render-scale", renderScale,
+                 "Share of the window the 3D view is drawn at, 0.25 to 1 (default: chosen each frame to hold the frame "
+                 "rate; the interface is always drawn at full size)")
+      ->type_name("S");
   app.add_flag("--autoplay", o.autoplay,
                "A bot plays: it works jobs, collects piles, fetches O2 and buys places through the joystick axes");
   app.add_option("--report", o.reportFile,
@@ -99,6 +103,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     if (!screenshotAt.empty())
       o.screenshotAt = Seconds("--screenshot-at", screenshotAt, 0, 1e9, "a number of seconds from 0 to 1e9");
     if (!seed.empty()) o.seed = Seed(seed);
+    if (!renderScale.empty()) o.renderScale = Seconds("--render-scale", renderScale, 0.25, 1, "a number from 0.25 to 1");
     if (!antialias.empty()) {
       const std::map<std::string, Antialias> modes{
           {"auto", Antialias::automatic}, {"msaa", Antialias::msaa}, {"fxaa", Antialias::fxaa}, {"off", Antialias::off}};

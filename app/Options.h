@@ -25,6 +25,7 @@ struct AppOptions {
   bool fullscreen = false;
   bool stats = false;
   Antialias antialias = Antialias::automatic;
+  double renderScale = 0;  ///< Share of the window the 3D view is drawn at; 0 picks it each frame.
   bool autoplay = false;
   std::string reportFile;
   bool verbose = false;  // every log line on the console, not only warnings and errors

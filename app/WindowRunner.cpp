@@ -15,6 +15,7 @@
 
 #include "app/InputDevices.h"
 #include "app/Recording.h"
+#include "app/RenderScaler.h"
 #include "app/Replay.h"
 #include "app/SceneRenderer.h"
 #include "app/Session.h"
@@ -177,9 +178,6 @@ struct SdlLife {
   ~SdlLife() { SDL_Quit(); }
 };
 
-// Below this frame rate the automatic edge smoothing gives way.
-constexpr double kSmoothingFloorFps = 55;
-
 // Frame times over one second, for --stats and the F3 readout.
 struct FrameMeter {
   double start = -1, sum = 0, worst = 0, work = 0, swap = 0;
@@ -257,10 +255,11 @@ int RunWindowed(const AppOptions& given) {
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
     WindowEvents events(session.world(), devices);
     SceneRenderer scene(renderer, ui);
-    int slowSeconds = 0;     // seconds in a row below the smoothing floor
-    int meteredSeconds = 0;
     // A desktop window: the keyboard and gamepads walk as well as a drag does.
     session.world().Service<Screen>().keyboard = !recording || recording->header.keyboard;
+    // Where multisampling smooths the full-size picture, a scaled one is smoothed by the post pass instead.
+    const bool smoothFull = renderer.postAntialias;
+    const bool smoothScaled = aa != Antialias::off;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
     events.Record(session.recorder());
@@ -270,6 +269,10 @@ int RunWindowed(const AppOptions& given) {
     SDL_DisplayMode mode{};
     const int refresh = SDL_GetWindowDisplayMode(window->Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
     const double period = 1.0 / refresh;
+    RenderScaler::Settings scaling;
+    scaling.budget = period;
+    RenderScaler scaler(scaling);
+    if (options.renderScale > 0) scaler.Pin(float(options.renderScale));
     // Some drivers (a virtual X server) accept vsync and never wait; then the loop paces itself.
     bool selfPaced = !window->VsyncEnabled();
     bool showStats = false;
@@ -328,6 +331,8 @@ int RunWindowed(const AppOptions& given) {
         overlay.joystickKnob = j.knob;
         overlay.joystickRadius = j.radius;
         if (showStats) overlay.statsText = meter.text;
+        renderer.renderScale = scaler.scale();
+        renderer.postAntialias = scaler.scale() < 1 ? smoothScaled : smoothFull;
         scene.Render(session.world(), drawable, window->PixelScale(), overlay);
         if (!shotTaken && session.world().time().time + 1e-7 >= options.screenshotAt) {
           shotTaken = true;
@@ -341,6 +346,9 @@ int RunWindowed(const AppOptions& given) {
       const double work = Seconds(swapStart - frameStart);
       window->Swap();
       const double swap = Seconds(SDL_GetPerformanceCounter() - swapStart);
+      // Paced by ourselves, the swap is the wait for the rasteriser; paced by a real vsync it also holds the wait
+      // for the display, so there only a missed refresh says the frame was too dear.
+      scaler.Add(selfPaced ? work + swap : (dt > 1.2 * period ? dt : work));
 
       if (events.paused() && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_MINIMIZED))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing to show: do not spin
@@ -356,28 +364,18 @@ int RunWindowed(const AppOptions& given) {
         const double mean = meter.sum / meter.frames;
         const SceneFrameStats& s = scene.stats();
         std::snprintf(meter.text, sizeof meter.text,
-                      "%.0f fps  frame %.2f ms (max %.2f)  cpu %.2f ms\ndraws %d  instances %d  triangles %lld  objects %zu",
+                      "%.0f fps  frame %.2f ms (max %.2f)  cpu %.2f ms  scale %.2f\ndraws %d  instances %d  triangles %lld  objects %zu",
                       meter.frames / (now - meter.start), mean * 1000, meter.worst * 1000,
-                      meter.work / meter.frames * 1000, s.drawCalls, s.instances, (long long)s.triangles,
-                      session.world().objectCount());
+                      meter.work / meter.frames * 1000, renderer.renderScale, s.drawCalls, s.instances,
+                      (long long)s.triangles, session.world().objectCount());
         if (options.stats) {
-          std::printf("frame %.2f ms (max %.2f, %.0f fps)  cpu %.2f ms  swap %.2f ms  draws %d  instances %d  triangles %lld  objects %zu\n",
+          std::printf("frame %.2f ms (max %.2f, %.0f fps)  cpu %.2f ms  swap %.2f ms  scale %.2f  draws %d  instances %d  triangles %lld  objects %zu\n",
                       mean * 1000, meter.worst * 1000, meter.frames / (now - meter.start), meter.work / meter.frames * 1000,
-                      meter.swap / meter.frames * 1000, s.drawCalls, s.instances, (long long)s.triangles, session.world().objectCount());
+                      meter.swap / meter.frames * 1000, renderer.renderScale, s.drawCalls, s.instances, (long long)s.triangles,
+                      session.world().objectCount());
           std::fflush(stdout);
         }
         if (!selfPaced && mean < period * 0.5) selfPaced = true;
-        // Smoothing is chosen only while it stays cheap: two slow seconds in a row with it, and edges go back
-        // to plain. Asked for by name, it stays.
-        const double fps = meter.frames / (now - meter.start);
-        // The first seconds load scenes and settle; they say nothing about the pass's cost.
-        if (renderer.postAntialias && aa == Antialias::automatic && ++meteredSeconds > 3) {
-          slowSeconds = fps < kSmoothingFloorFps ? slowSeconds + 1 : 0;
-          if (slowSeconds >= 2) {
-            renderer.postAntialias = false;
-            Log::Info("Edge smoothing off: {:.0f} fps with it, below {:.0f}", fps, kSmoothingFloorFps);
-          }
-        }
         meter.Reset(now);
       }
     }

@@ -102,6 +102,7 @@ void SceneFrame(benchmark::State& state, Measure measure) {
   }
   orbit::SceneRenderer scene(context.renderer, context.ui);
   context.renderer.postAntialias = measure == Measure::frame && state.range(2) != 0;
+  context.renderer.renderScale = measure == Measure::frame ? float(state.range(3)) / 100.0f : 1.0f;
   // The first frames compile llvmpipe's shader variants; keep that out of the figures.
   for (int i = 0; i < 3; ++i) {
     scene.Render(*world, target.Size(), 1.0f);
@@ -125,9 +126,10 @@ void SceneFrame(benchmark::State& state, Measure measure) {
   // ORBIT_BENCH_SHOT=prefix keeps the last frame as prefix-<args>.png, to compare pictures across a change.
   if (const char* shot = std::getenv("ORBIT_BENCH_SHOT"); shot && measure == Measure::frame)
     orbit::gl::SaveScreenshot(std::string(shot) + "-" + std::to_string(state.range(0)) + std::to_string(state.range(1)) +
-                                  std::to_string(state.range(2)) + ".png",
+                                  std::to_string(state.range(2)) + "-" + std::to_string(state.range(3)) + ".png",
                               target.Size());
   context.renderer.postAntialias = false;
+  context.renderer.renderScale = 1.0f;
   const orbit::SceneFrameStats& s = scene.stats();
   state.counters["objects"] = double(world->objectCount());
   state.counters["instances"] = double(scene.instances().size());
@@ -143,12 +145,12 @@ void BM_SceneCollect(benchmark::State& state) { SceneFrame(state, Measure::colle
 void BM_SceneSubmit(benchmark::State& state) { SceneFrame(state, Measure::submit); }
 // A whole frame as the player waits for it: submitting and the rasteriser finishing it (llvmpipe here: run with
 // LP_NUM_THREADS=1, or under callgrind with LP_NUM_THREADS=0, for figures the shared machine does not blur).
-// Third arg: the edge-smoothing post pass.
+// Third arg: the edge-smoothing post pass; fourth: the share of the target the scene is drawn at, in percent.
 void BM_SceneFrame(benchmark::State& state) { SceneFrame(state, Measure::frame); }
 
 // Args: copies of the level, furnished (0: the level as it stands; 1: with the looks of a built level).
 BENCHMARK(BM_SceneCollect)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneSubmit)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_SceneFrame)->Args({1, 1, 0})->Args({1, 1, 1})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SceneFrame)->Args({1, 1, 0, 100})->Args({1, 1, 1, 100})->Args({1, 1, 1, 75})->Args({1, 1, 1, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -416,5 +416,47 @@ TEST_F(RendererTest, ThePostPassSoftensEdgesAndLeavesFlatAreasAlone) {
     EXPECT_LT(MeanAround(smooth, {4, 4}, 3).x, 5.0f);
 }
 
+// Drawn at half size, the scene is smoothed there and upscaled over the whole picture: the box covers what it
+// covers at full size, nothing left over from an earlier, larger picture shows at the top and right edges, and an
+// interface drawn afterwards is the same pixels as over a full-size scene.
+TEST_F(RendererTest, AScaledSceneFillsThePictureAndTheInterfaceOverItStaysFullSize) {
+    renderer().environment.drawSky = false;
+    renderer().environment.spaceBottom = glm::vec3(0.0f);
+    renderer().postAntialias = true;
+    Camera camera;
+    camera.position = {0, 0, -6};
+    Instance box = Solid(BuiltinMesh::box, {0, 0, 0}, glm::vec4(1.0f), glm::vec3(2.0f));
+    box.model = glm::rotate(box.model, glm::radians(20.0f), glm::vec3(0, 0, 1));
+    box.emissive = 1.0f;
+    auto covered = [](const Image& image) {
+        int n = 0;
+        for (int y = 0; y < image.size.y; ++y)
+            for (int x = 0; x < image.size.x; ++x) n += Rgb(image.At(x, y)).x > 128.0f ? 1 : 0;
+        return n;
+    };
+    auto label = [&] { ui().Begin(viewport, 1.0f); ui().DrawText("Level 1  19/20", {8, 8}, 24, glm::vec4(1, 0.8f, 0.3f, 1)); ui().End(); };
+    const Image full = Frame(camera, std::span(&box, 1), label);
+    EXPECT_EQ(renderer().DrawnSize(), viewport);
+
+    Instance wall = Solid(BuiltinMesh::box, {0, 0, 0}, glm::vec4(1.0f), glm::vec3(20.0f, 20.0f, 0.1f));
+    wall.emissive = 1.0f;
+    Frame(camera, std::span(&wall, 1));  // fills the whole offscreen picture with white
+    renderer().renderScale = 0.5f;
+    const Image empty = Frame(camera, {});
+    const Image half = Frame(camera, std::span(&box, 1), label);
+    renderer().renderScale = 1.0f;
+    renderer().postAntialias = false;
+
+    EXPECT_EQ(covered(empty), 0) << "the larger picture left behind bled into the upscale";
+    EXPECT_NEAR(covered(half), covered(full), covered(full) * 0.03);
+    const glm::vec2 centre = glm::vec2(viewport) * 0.5f;
+    EXPECT_GT(MeanAround(half, centre, 3).x, 250.0f);
+    EXPECT_LT(MeanAround(half, glm::vec2(viewport) - 4.0f, 3).x, 5.0f);
+    int differing = 0;
+    for (int y = 0; y < 34; ++y)
+        for (int x = 0; x < 200; ++x) differing += half.At(x, y) != full.At(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0) << "the interface over a scaled scene is not drawn at full size";
+}
+
 }  // namespace
 }  // namespace orbit::gl::testing

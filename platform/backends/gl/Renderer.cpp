@@ -238,13 +238,35 @@ void main() {
 }
 )";
 
-// The post pass: one triangle over the screen, reading the finished scene.
+// The post pass: one triangle over the screen, reading the finished scene. A scene drawn smaller than its picture
+// fills the lower left of it: u_uvScale maps the screen onto that part.
 constexpr const char* kPostVertex = R"(
+uniform vec2 u_uvScale;
 out vec2 v_uv;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
-    v_uv = p;
+    v_uv = p * u_uvScale;
     gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Upscaling a scene drawn small: bilinear from four plain texel reads, which a software rasteriser does faster than
+// one filtered read; clamped to the drawn part, so nothing beyond it bleeds in at the top and right edges.
+constexpr const char* kUpscaleFragment = R"(
+precision highp float;
+uniform sampler2D u_scene;
+uniform vec2 u_texel;
+uniform ivec2 u_last;
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+void main() {
+    vec2 at = v_uv / u_texel - 0.5;
+    ivec2 p = ivec2(floor(at));
+    vec2 f = at - vec2(p);
+    ivec2 p0 = clamp(p, ivec2(0), u_last), p1 = clamp(p + 1, ivec2(0), u_last);
+    vec3 bottom = mix(texelFetch(u_scene, p0, 0).rgb, texelFetch(u_scene, ivec2(p1.x, p0.y), 0).rgb, f.x);
+    vec3 top = mix(texelFetch(u_scene, ivec2(p0.x, p1.y), 0).rgb, texelFetch(u_scene, p1, 0).rgb, f.x);
+    o_color = vec4(mix(bottom, top, f.y), 1.0);
 }
 )";
 
@@ -257,13 +279,14 @@ constexpr const char* kPostFragment = R"(
 precision highp float;
 uniform sampler2D u_scene;
 uniform vec2 u_texel;
+uniform ivec2 u_last;  // the drawn part's last texel
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
 float Luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
 void main() {
     // Plain texel reads for the test: a software rasteriser filters a texture far more slowly than it fetches one.
     ivec2 p = ivec2(gl_FragCoord.xy);
-    ivec2 last = textureSize(u_scene, 0) - 1;
+    ivec2 last = u_last;
     vec3 centre = texelFetch(u_scene, p, 0).rgb;
     float lNW = Luma(texelFetch(u_scene, clamp(p + ivec2(-1, 1), ivec2(0), last), 0).rgb);
     float lNE = Luma(texelFetch(u_scene, clamp(p + ivec2(1, 1), ivec2(0), last), 0).rgb);
@@ -284,9 +307,13 @@ void main() {
     float reduce = max((lNW + lNE + lSW + lSE) * (0.25 / 8.0), 1.0 / 128.0);
     float scale = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
     dir = clamp(dir * scale, vec2(-8.0), vec2(8.0)) * u_texel;
-    vec3 near = 0.5 * (texture(u_scene, v_uv + dir * (1.0 / 3.0 - 0.5)).rgb +
-                       texture(u_scene, v_uv + dir * (2.0 / 3.0 - 0.5)).rgb);
-    vec3 wide = near * 0.5 + 0.25 * (texture(u_scene, v_uv - dir * 0.5).rgb + texture(u_scene, v_uv + dir * 0.5).rgb);
+    // Reads kept to the drawn part: the same as the texture's own clamp at full size, and no stale texels beyond
+    // a scene drawn smaller.
+    vec2 lo = 0.5 * u_texel, hi = (vec2(last) + 0.5) * u_texel;
+    vec3 near = 0.5 * (texture(u_scene, clamp(v_uv + dir * (1.0 / 3.0 - 0.5), lo, hi)).rgb +
+                       texture(u_scene, clamp(v_uv + dir * (2.0 / 3.0 - 0.5), lo, hi)).rgb);
+    vec3 wide = near * 0.5 + 0.25 * (texture(u_scene, clamp(v_uv - dir * 0.5, lo, hi)).rgb +
+                                     texture(u_scene, clamp(v_uv + dir * 0.5, lo, hi)).rgb);
     float lWide = Luma(wide);
     o_color = vec4((lWide < lMin || lWide > lMax) ? near : wide, 1.0);
 #endif
@@ -320,12 +347,15 @@ bool Renderer::Init(std::string* error) {
     const std::string flatFragment = std::string("#define FLAT_PASS 1\n") + kPostFragment;
     if (!postFlatProgram_.Build("post (flat areas)", kPostVertex, flatFragment.c_str(), error)) return false;
     if (!postProgram_.Build("post", kPostVertex, kPostFragment, error)) return false;
-    postTexel_ = postProgram_.Uniform("u_texel");
-    postFlatTexel_ = postFlatProgram_.Uniform("u_texel");
-    glUseProgram(postFlatProgram_.Id());
-    glUniform1i(postFlatProgram_.Uniform("u_scene"), 0);
-    glUseProgram(postProgram_.Id());
-    glUniform1i(postProgram_.Uniform("u_scene"), 0);
+    if (!upscaleProgram_.Build("upscale", kPostVertex, kUpscaleFragment, error)) return false;
+    for (auto [program, u] : {std::pair{&postFlatProgram_, &postUniforms_[0]}, std::pair{&postProgram_, &postUniforms_[1]},
+                              std::pair{&upscaleProgram_, &postUniforms_[2]}}) {
+        u->texel = program->Uniform("u_texel");
+        u->last = program->Uniform("u_last");
+        u->uvScale = program->Uniform("u_uvScale");
+        glUseProgram(program->Id());
+        glUniform1i(program->Uniform("u_scene"), 0);
+    }
     glUseProgram(0);
     for (int i = 0; i < 2; ++i) {
         const ShaderProgram& mp = meshPrograms_[i];
@@ -431,7 +461,9 @@ void Renderer::Shutdown() {
     postVao_ = 0;
     postProgram_.Destroy();
     postFlatProgram_.Destroy();
+    upscaleProgram_.Destroy();
     sceneTargetFailed_ = false;
+    smoothFailed_ = false;
     meshPrograms_[0].Destroy();
     meshPrograms_[1].Destroy();
     skyProgram_.Destroy();
@@ -652,15 +684,22 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     const glm::mat4 projection = ProjectionMatrix(camera, aspect);
     const glm::mat4 viewProj = projection * view;
 
-    // With the post pass the scene goes to an offscreen picture first, then through the filter to where it was asked.
+    // With the post pass, or drawn smaller than the viewport, the scene goes to an offscreen picture first, then
+    // through the filter and the upscale to where it was asked.
     GLint target = 0;
-    const bool post = postAntialias && EnsureSceneTarget(viewport);
+    const float scale = std::clamp(renderScale, kMinRenderScale, 1.0f);
+    glm::ivec2 inner = viewport;
+    if (scale < 1.0f)
+        inner = glm::max(glm::ivec2(glm::round(glm::vec2(viewport) * scale)), glm::ivec2(1));
+    const bool post = (postAntialias || inner != viewport) && EnsureSceneTarget(viewport);
+    if (!post) inner = viewport;
     if (post) {
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo_);
     }
+    drawnSize_ = inner;
 
-    glViewport(0, 0, viewport.x, viewport.y);
+    glViewport(0, 0, inner.x, inner.y);
     glDisable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glClearColor(env.spaceBottom.x, env.spaceBottom.y, env.spaceBottom.z, 1.0f);
@@ -694,8 +733,8 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
         key.spaceBottom = env.spaceBottom;
         key.nebula = env.nebula;
         key.starDensity = env.starDensity;
-        key.pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(viewport.y);
-        key.size = viewport;
+        key.pixelAngle = 2.0f * std::tan(glm::radians(camera.fovYDegrees) * 0.5f) / static_cast<float>(inner.y);
+        key.size = inner;
         const bool cached = UpdateSkyCache(key);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -764,7 +803,7 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
-    if (post) DrawPostPass(target, viewport);
+    if (post) DrawPostPass(target, viewport, inner);
     glBindVertexArray(0);
     glUseProgram(0);
 }
@@ -858,6 +897,7 @@ bool Renderer::EnsureSceneTarget(glm::ivec2 size) {
 }
 
 void Renderer::ReleaseSceneTarget() {
+    ReleaseSmoothTarget();  // it shares the scene's depth and stencil
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
     if (sceneColor_) glDeleteTextures(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
@@ -865,36 +905,112 @@ void Renderer::ReleaseSceneTarget() {
     sceneSize_ = {0, 0};
 }
 
-void Renderer::DrawPostPass(GLint target, glm::ivec2 viewport) {
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
-    glViewport(0, 0, viewport.x, viewport.y);
-    // Cleared though fully covered: a tiled rasteriser then need not read back what the screen held before.
+void Renderer::Smooth(glm::ivec2 size) {
+    // Cleared though fully covered: a tiled rasteriser then need not read back what the target held before.
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
-    const glm::vec2 texel(1.0f / static_cast<float>(viewport.x), 1.0f / static_cast<float>(viewport.y));
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glBindVertexArray(postVao_);
+    const glm::vec2 texel(1.0f / static_cast<float>(sceneSize_.x), 1.0f / static_cast<float>(sceneSize_.y));
+    const glm::vec2 uvScale = glm::vec2(size) / glm::vec2(sceneSize_);
     // Without a stencil buffer the test passes everywhere and the full filter redoes the flat pixels: the same picture.
     glEnable(GL_STENCIL_TEST);
     glStencilMask(0xFF);
     glStencilFunc(GL_ALWAYS, 1, 0xFF);
     glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glUseProgram(postFlatProgram_.Id());
-    glUniform2f(postFlatTexel_, texel.x, texel.y);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    glStencilFunc(GL_EQUAL, 0, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glUseProgram(postProgram_.Id());
-    glUniform2f(postTexel_, texel.x, texel.y);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
+    for (int pass = 0; pass < 2; ++pass) {
+        const PostUniforms& u = postUniforms_[pass];
+        glUseProgram(pass == 0 ? postFlatProgram_.Id() : postProgram_.Id());
+        glUniform2f(u.texel, texel.x, texel.y);
+        glUniform2i(u.last, size.x - 1, size.y - 1);
+        glUniform2f(u.uvScale, uvScale.x, uvScale.y);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    }
     glDisable(GL_STENCIL_TEST);
+    stats_.drawCalls += 2;
+    stats_.triangles += 2;
+}
+
+void Renderer::DrawPostPass(GLint target, glm::ivec2 viewport, glm::ivec2 inner) {
+    // Each picture is bound for reading only after the framebuffer drawing into it is left: bound while it is still
+    // the target, a software rasteriser waits for the scene to finish right there, on the submitting thread.
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(postVao_);
+    if (inner == viewport) {
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, viewport.x, viewport.y);
+        glBindTexture(GL_TEXTURE_2D, sceneColor_);
+        Smooth(viewport);
+    } else {
+        // Smoothed at the size it was drawn (a quarter of the pixels at half scale), then upscaled; the interface
+        // drawn after this stays at the window's own resolution.
+        GLuint source = sceneColor_;
+        if (postAntialias && EnsureSmoothTarget()) {
+            glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+            glViewport(0, 0, inner.x, inner.y);
+            glBindTexture(GL_TEXTURE_2D, sceneColor_);
+            Smooth(inner);
+            source = smoothColor_;
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+        glViewport(0, 0, viewport.x, viewport.y);
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glBindTexture(GL_TEXTURE_2D, source);
+        const PostUniforms& u = postUniforms_[2];
+        glUseProgram(upscaleProgram_.Id());
+        const glm::vec2 size(sceneSize_);
+        glUniform2f(u.uvScale, static_cast<float>(inner.x) / size.x, static_cast<float>(inner.y) / size.y);
+        glUniform2f(u.texel, 1.0f / size.x, 1.0f / size.y);
+        glUniform2i(u.last, inner.x - 1, inner.y - 1);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        ++stats_.triangles;
+    }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-    stats_.drawCalls += 2;
-    stats_.triangles += 2;
+}
+
+bool Renderer::EnsureSmoothTarget() {
+    if (smoothFailed_) return false;
+    if (smoothFbo_ && smoothSize_ == sceneSize_) return true;
+    ReleaseSmoothTarget();
+    GLint previous = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+    glGenTextures(1, &smoothColor_);
+    glBindTexture(GL_TEXTURE_2D, smoothColor_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneSize_.x, sceneSize_.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, sceneColor_);
+    glGenFramebuffers(1, &smoothFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothColor_, 0);
+    // The scene's depth is done with by now; its stencil half marks the flat pixels here.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    if (!complete) {
+        // Upscaled without smoothing from now on.
+        ReleaseSmoothTarget();
+        smoothFailed_ = true;
+        return false;
+    }
+    smoothSize_ = sceneSize_;
+    return true;
+}
+
+void Renderer::ReleaseSmoothTarget() {
+    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
+    if (smoothColor_) glDeleteTextures(1, &smoothColor_);
+    smoothFbo_ = smoothColor_ = 0;
+    smoothSize_ = {0, 0};
 }
 
 glm::mat4 Renderer::ViewMatrix(const Camera& camera) {

@@ -116,6 +116,13 @@ public:
     /// Smooths jagged edges with a post pass over the finished scene (an FXAA-style filter): cheap enough for a
     /// software rasteriser, for contexts without multisampling. The interface drawn after it stays sharp.
     bool postAntialias = false;
+    /// Share of the viewport's width and height the scene is drawn at; below 1 it is smoothed at that size and
+    /// upscaled to the viewport, so a software rasteriser shades fewer pixels. 1 gives exactly the full-size
+    /// picture. [Limit: kMinRenderScale..1]
+    float renderScale = 1.0f;
+    static constexpr float kMinRenderScale = 0.25f;
+    /// The size the last frame's scene was drawn at.
+    glm::ivec2 DrawnSize() const { return drawnSize_; }
 
     static glm::mat4 ViewMatrix(const Camera& camera);
     static glm::mat4 ProjectionMatrix(const Camera& camera, float aspect);
@@ -157,7 +164,13 @@ private:
     /// The offscreen picture the post pass reads, sized to the viewport; false if the driver refuses it.
     bool EnsureSceneTarget(glm::ivec2 size);
     void ReleaseSceneTarget();
-    void DrawPostPass(GLint target, glm::ivec2 viewport);
+    /// Smooths, or upscales (smoothed first when postAntialias is on), the offscreen scene of size inner.
+    void DrawPostPass(GLint target, glm::ivec2 viewport, glm::ivec2 inner);
+    /// The edge-smoothing filter over the lower-left size of the scene picture, into the bound framebuffer.
+    void Smooth(glm::ivec2 size);
+    /// The smoothed small picture the upscale reads: as large as the scene's; false if the driver refuses it.
+    bool EnsureSmoothTarget();
+    void ReleaseSmoothTarget();
     void BuildBatches(const Camera& camera, std::span<const Instance> instances);
     void BindInstanceRange(std::uint32_t first);
     /// Switches between the rigid and the skinning program as the buckets need.
@@ -169,6 +182,10 @@ private:
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
     ShaderProgram meshPrograms_[2], skyProgram_, shadowProgram_, billboardProgram_, postProgram_, postFlatProgram_;  ///< Mesh: rigid, skinned.
+    ShaderProgram upscaleProgram_;
+    struct PostUniforms {
+        GLint texel, last, uvScale;
+    } postUniforms_[3]{};  ///< Flat pass, full filter, upscale.
     struct MeshUniforms {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_[2]{};
@@ -207,8 +224,11 @@ private:
     GLuint billboardVao_ = 0, billboardBuffer_ = 0;
     GLuint postVao_ = 0, sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     glm::ivec2 sceneSize_{0, 0};
-    GLint postTexel_ = -1, postFlatTexel_ = -1;
     bool sceneTargetFailed_ = false;
+    GLuint smoothFbo_ = 0, smoothColor_ = 0;
+    glm::ivec2 smoothSize_{0, 0};
+    bool smoothFailed_ = false;
+    glm::ivec2 drawnSize_{0, 0};
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
     // Reused every frame so steady-state frames do not allocate.
