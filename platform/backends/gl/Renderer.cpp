@@ -250,26 +250,6 @@ void main() {
 }
 )";
 
-// Upscaling a scene drawn small: bilinear from four plain texel reads, which a software rasteriser does faster than
-// one filtered read; clamped to the drawn part, so nothing beyond it bleeds in at the top and right edges.
-constexpr const char* kUpscaleFragment = R"(
-precision highp float;
-uniform sampler2D u_scene;
-uniform vec2 u_texel;
-uniform ivec2 u_last;
-in vec2 v_uv;
-layout(location = 0) out vec4 o_color;
-void main() {
-    vec2 at = v_uv / u_texel - 0.5;
-    ivec2 p = ivec2(floor(at));
-    vec2 f = at - vec2(p);
-    ivec2 p0 = clamp(p, ivec2(0), u_last), p1 = clamp(p + 1, ivec2(0), u_last);
-    vec3 bottom = mix(texelFetch(u_scene, p0, 0).rgb, texelFetch(u_scene, ivec2(p1.x, p0.y), 0).rgb, f.x);
-    vec3 top = mix(texelFetch(u_scene, ivec2(p0.x, p1.y), 0).rgb, texelFetch(u_scene, p1, 0).rgb, f.x);
-    o_color = vec4(mix(bottom, top, f.y), 1.0);
-}
-)";
-
 // Edge smoothing after Lottes' FXAA: where the local contrast is high, blend along the edge's direction found
 // from the four diagonal neighbours. Flat areas (most of the picture) leave after five reads. A SIMD rasteriser
 // would still run the rest for them, so it is drawn twice: built with FLAT_PASS it writes the flat pixels, marks
@@ -347,9 +327,7 @@ bool Renderer::Init(std::string* error) {
     const std::string flatFragment = std::string("#define FLAT_PASS 1\n") + kPostFragment;
     if (!postFlatProgram_.Build("post (flat areas)", kPostVertex, flatFragment.c_str(), error)) return false;
     if (!postProgram_.Build("post", kPostVertex, kPostFragment, error)) return false;
-    if (!upscaleProgram_.Build("upscale", kPostVertex, kUpscaleFragment, error)) return false;
-    for (auto [program, u] : {std::pair{&postFlatProgram_, &postUniforms_[0]}, std::pair{&postProgram_, &postUniforms_[1]},
-                              std::pair{&upscaleProgram_, &postUniforms_[2]}}) {
+    for (auto [program, u] : {std::pair{&postFlatProgram_, &postUniforms_[0]}, std::pair{&postProgram_, &postUniforms_[1]}}) {
         u->texel = program->Uniform("u_texel");
         u->last = program->Uniform("u_last");
         u->uvScale = program->Uniform("u_uvScale");
@@ -461,9 +439,7 @@ void Renderer::Shutdown() {
     postVao_ = 0;
     postProgram_.Destroy();
     postFlatProgram_.Destroy();
-    upscaleProgram_.Destroy();
     sceneTargetFailed_ = false;
-    smoothFailed_ = false;
     meshPrograms_[0].Destroy();
     meshPrograms_[1].Destroy();
     skyProgram_.Destroy();
@@ -897,7 +873,6 @@ bool Renderer::EnsureSceneTarget(glm::ivec2 size) {
 }
 
 void Renderer::ReleaseSceneTarget() {
-    ReleaseSmoothTarget();  // it shares the scene's depth and stencil
     if (sceneFbo_) glDeleteFramebuffers(1, &sceneFbo_);
     if (sceneColor_) glDeleteTextures(1, &sceneColor_);
     if (sceneDepth_) glDeleteRenderbuffers(1, &sceneDepth_);
@@ -943,74 +918,20 @@ void Renderer::DrawPostPass(GLint target, glm::ivec2 viewport, glm::ivec2 inner)
         glBindTexture(GL_TEXTURE_2D, sceneColor_);
         Smooth(viewport);
     } else {
-        // Smoothed at the size it was drawn (a quarter of the pixels at half scale), then upscaled; the interface
-        // drawn after this stays at the window's own resolution.
-        GLuint source = sceneColor_;
-        if (postAntialias && EnsureSmoothTarget()) {
-            glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
-            glViewport(0, 0, inner.x, inner.y);
-            glBindTexture(GL_TEXTURE_2D, sceneColor_);
-            Smooth(inner);
-            source = smoothColor_;
-        }
+        // Upscaled by a filtered blit, whose blending also smooths the edges: a smoothing pass over the small picture
+        // first would cost a software rasteriser another wait for the scene to finish, which on a busy machine costs
+        // more than its pixels, and a drawn upscale was dearer than the driver's blit.
         glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         glViewport(0, 0, viewport.x, viewport.y);
-        glDepthMask(GL_TRUE);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glDisable(GL_DEPTH_TEST);
-        glDepthMask(GL_FALSE);
-        glBindTexture(GL_TEXTURE_2D, source);
-        const PostUniforms& u = postUniforms_[2];
-        glUseProgram(upscaleProgram_.Id());
-        const glm::vec2 size(sceneSize_);
-        glUniform2f(u.uvScale, static_cast<float>(inner.x) / size.x, static_cast<float>(inner.y) / size.y);
-        glUniform2f(u.texel, 1.0f / size.x, 1.0f / size.y);
-        glUniform2i(u.last, inner.x - 1, inner.y - 1);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);  // what is drawn after starts as over a fresh screen
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo_);
+        glBlitFramebuffer(0, 0, inner.x, inner.y, 0, 0, viewport.x, viewport.y, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
         ++stats_.drawCalls;
-        ++stats_.triangles;
     }
     glBindTexture(GL_TEXTURE_2D, 0);
     glDepthMask(GL_TRUE);
     glEnable(GL_DEPTH_TEST);
-}
-
-bool Renderer::EnsureSmoothTarget() {
-    if (smoothFailed_) return false;
-    if (smoothFbo_ && smoothSize_ == sceneSize_) return true;
-    ReleaseSmoothTarget();
-    GLint previous = 0;
-    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-    glGenTextures(1, &smoothColor_);
-    glBindTexture(GL_TEXTURE_2D, smoothColor_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, sceneSize_.x, sceneSize_.y, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindTexture(GL_TEXTURE_2D, sceneColor_);
-    glGenFramebuffers(1, &smoothFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, smoothFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, smoothColor_, 0);
-    // The scene's depth is done with by now; its stencil half marks the flat pixels here.
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, sceneDepth_);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    if (!complete) {
-        // Upscaled without smoothing from now on.
-        ReleaseSmoothTarget();
-        smoothFailed_ = true;
-        return false;
-    }
-    smoothSize_ = sceneSize_;
-    return true;
-}
-
-void Renderer::ReleaseSmoothTarget() {
-    if (smoothFbo_) glDeleteFramebuffers(1, &smoothFbo_);
-    if (smoothColor_) glDeleteTextures(1, &smoothColor_);
-    smoothFbo_ = smoothColor_ = 0;
-    smoothSize_ = {0, 0};
 }
 
 glm::mat4 Renderer::ViewMatrix(const Camera& camera) {

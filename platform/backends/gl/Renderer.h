@@ -116,9 +116,10 @@ public:
     /// Smooths jagged edges with a post pass over the finished scene (an FXAA-style filter): cheap enough for a
     /// software rasteriser, for contexts without multisampling. The interface drawn after it stays sharp.
     bool postAntialias = false;
-    /// Share of the viewport's width and height the scene is drawn at; below 1 it is smoothed at that size and
-    /// upscaled to the viewport, so a software rasteriser shades fewer pixels. 1 gives exactly the full-size
-    /// picture. [Limit: kMinRenderScale..1]
+    /// Share of the viewport's width and height the scene is drawn at; below 1 it is upscaled to the viewport
+    /// with a bilinear filter, which then also does the smoothing (postAntialias applies at full size only), so a
+    /// software rasteriser shades fewer pixels.
+    /// 1 gives exactly the full-size picture. [Limit: kMinRenderScale..1]
     float renderScale = 1.0f;
     static constexpr float kMinRenderScale = 0.25f;
     /// The size the last frame's scene was drawn at.
@@ -164,13 +165,10 @@ private:
     /// The offscreen picture the post pass reads, sized to the viewport; false if the driver refuses it.
     bool EnsureSceneTarget(glm::ivec2 size);
     void ReleaseSceneTarget();
-    /// Smooths, or upscales (smoothed first when postAntialias is on), the offscreen scene of size inner.
+    /// Smooths the offscreen scene into target, or upscales it when it was drawn smaller (inner).
     void DrawPostPass(GLint target, glm::ivec2 viewport, glm::ivec2 inner);
     /// The edge-smoothing filter over the lower-left size of the scene picture, into the bound framebuffer.
     void Smooth(glm::ivec2 size);
-    /// The smoothed small picture the upscale reads: as large as the scene's; false if the driver refuses it.
-    bool EnsureSmoothTarget();
-    void ReleaseSmoothTarget();
     void BuildBatches(const Camera& camera, std::span<const Instance> instances);
     void BindInstanceRange(std::uint32_t first);
     /// Switches between the rigid and the skinning program as the buckets need.
@@ -182,10 +180,9 @@ private:
     bool ready_ = false;
     std::vector<GpuMesh> meshes_;
     ShaderProgram meshPrograms_[2], skyProgram_, shadowProgram_, billboardProgram_, postProgram_, postFlatProgram_;  ///< Mesh: rigid, skinned.
-    ShaderProgram upscaleProgram_;
     struct PostUniforms {
         GLint texel, last, uvScale;
-    } postUniforms_[3]{};  ///< Flat pass, full filter, upscale.
+    } postUniforms_[2]{};  ///< Flat pass, full filter.
     struct MeshUniforms {
         GLint viewProj, lightDir, lightColor, skyAmbient, groundAmbient, cameraPos, rim, bones;
     } meshUniforms_[2]{};
@@ -225,9 +222,6 @@ private:
     GLuint postVao_ = 0, sceneFbo_ = 0, sceneColor_ = 0, sceneDepth_ = 0;
     glm::ivec2 sceneSize_{0, 0};
     bool sceneTargetFailed_ = false;
-    GLuint smoothFbo_ = 0, smoothColor_ = 0;
-    glm::ivec2 smoothSize_{0, 0};
-    bool smoothFailed_ = false;
     glm::ivec2 drawnSize_{0, 0};
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
