@@ -22,9 +22,9 @@ void RenderScaler::Pin(float scale) {
 
 float RenderScaler::Add(double cost) {
   if (pinned_) return scale_;
-  // A hitch (a scene loading, a shader compiled) says nothing about what pixels cost.
-  if (cost > 4 * s_.budget) return scale_;
-  costs_[size_t(count_++)] = cost;
+  // Capped, so a hitch (a scene loading, a shader compiled) weighs as one slow frame, and a machine slower than
+  // that still counts as over budget.
+  costs_[size_t(count_++)] = std::min(cost, 4 * s_.budget);
   if (count_ < s_.window) return scale_;
   const int n = count_;
   count_ = 0;

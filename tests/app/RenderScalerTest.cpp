@@ -50,6 +50,7 @@ TEST(RenderScalerTest, SettlesOnTheLargestScaleThatFitsAndStaysThere) {
       {"justOver", {0.2, 0.85}, 0.85f, 0.95f},
       {"wayOver", {0.15, 2.6}, 0.5f, 0.6f},
       {"hopeless", {1.2, 1.0}, 0.5f, 0.5f},
+      {"crawling", {2.0, 5.0}, 0.5f, 0.5f},  // every frame slower than a hitch
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
