@@ -257,9 +257,6 @@ int RunWindowed(const AppOptions& given) {
     SceneRenderer scene(renderer, ui);
     // A desktop window: the keyboard and gamepads walk as well as a drag does.
     session.world().Service<Screen>().keyboard = !recording || recording->header.keyboard;
-    // Where multisampling smooths the full-size picture, a scaled one is smoothed by the post pass instead.
-    const bool smoothFull = renderer.postAntialias;
-    const bool smoothScaled = aa != Antialias::off;
     OpenAlBackend::Install(session.world());  // without a device the game stays on the silent backend
     session.Start();
     events.Record(session.recorder());
@@ -332,7 +329,6 @@ int RunWindowed(const AppOptions& given) {
         overlay.joystickRadius = j.radius;
         if (showStats) overlay.statsText = meter.text;
         renderer.renderScale = scaler.scale();
-        renderer.postAntialias = scaler.scale() < 1 ? smoothScaled : smoothFull;
         scene.Render(session.world(), drawable, window->PixelScale(), overlay);
         if (!shotTaken && session.world().time().time + 1e-7 >= options.screenshotAt) {
           shotTaken = true;
