@@ -2,6 +2,7 @@
 // rectangle (wrapped and shrunk at most to half size) and every character must have a glyph.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <vector>
 
@@ -42,6 +43,22 @@ protected:
       if (!fitted.fits)
         problems << language << " " << o.Path() << ": \"" << text << "\" overflows " << r.size.x << "x" << r.size.y
                  << " even at " << fitted.size << "\n";
+      // A wrap that leaves one word alone on its last line is unbalanced when the word before it could join it
+      // without that line growing wider than the widest ("Blijf hier staan om te / bouwen").
+      if (text.find('\n') == std::string::npos) {
+        const size_t lastBreak = fitted.text.rfind('\n');
+        if (lastBreak != std::string::npos) {
+          const size_t prevBreak = lastBreak == 0 ? std::string::npos : fitted.text.rfind('\n', lastBreak - 1);
+          const std::string last = fitted.text.substr(lastBreak + 1);
+          const std::string above = fitted.text.substr(prevBreak == std::string::npos ? 0 : prevBreak + 1,
+                                                       lastBreak - (prevBreak == std::string::npos ? 0 : prevBreak + 1));
+          const size_t split = above.rfind(' ');
+          if (last.find(' ') == std::string::npos && split != std::string::npos &&
+              font->MeasureWidth(above.substr(split + 1) + " " + last, fitted.size, style) <=
+                  font->MeasureWidth(fitted.text, fitted.size, style))
+            problems << language << " " << o.Path() << ": \"" << fitted.text << "\" leaves \"" << last << "\" alone\n";
+        }
+      }
     }
     for (size_t pos = 0; pos < text.size();) {
       const char32_t cp = gl::DecodeUtf8(text, pos);
@@ -92,7 +109,7 @@ TEST_F(TextFitTest, TheBootScreenFitsInEveryLanguage) {
   EXPECT_EQ(problems.str(), "");
 }
 
-// The fitting rule itself: wraps first, then shrinks, and says when even half size is too big.
+// The fitting rule itself: wraps first (evenly), then shrinks, and says when even half size is too big.
 TEST_F(TextFitTest, FitWrapsThenShrinksThenGivesUp) {
   const float w = font->MeasureWidth("Fortschritt", 40.0f);
   const float line = font->LineHeight(40.0f);
@@ -100,6 +117,12 @@ TEST_F(TextFitTest, FitWrapsThenShrinksThenGivesUp) {
   EXPECT_TRUE(f.fits);
   EXPECT_EQ(f.size, 40.0f);
   EXPECT_EQ(f.text, "Fortschritt\nzurücksetzen");
+  // Two lines, balanced: no lone word under a long line.
+  const float dutch = font->MeasureWidth("Blijf hier staan om te", 40.0f) + 4;
+  EXPECT_EQ(font->Wrap("Blijf hier staan om te bouwen", 40.0f, dutch), "Blijf hier staan om te\nbouwen");
+  f = font->Fit("Blijf hier staan om te bouwen", 40.0f, {dutch, line * 2 + 1});
+  EXPECT_TRUE(f.fits);
+  EXPECT_EQ(f.text, "Blijf hier staan\nom te bouwen");
   f = font->Fit("Fortschritt", 40.0f, {w * 0.8f, line});
   EXPECT_TRUE(f.fits);
   EXPECT_LT(f.size, 40.0f * 0.8f + 0.01f);

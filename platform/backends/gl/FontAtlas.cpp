@@ -283,6 +283,25 @@ std::string FontAtlas::Wrap(std::string_view utf8, float size, float maxWidth, F
     return out;
 }
 
+// The narrowest wrap with as many lines as the widest one: "Blijf hier staan / om te bouwen", not a lone word
+// left on the last line. Found by halving the width between the widest word and the box.
+std::string FontAtlas::Balance(std::string_view utf8, float size, float maxWidth, int lines, FontStyle style) const {
+    auto count = [](const std::string& t) { return 1 + static_cast<int>(std::count(t.begin(), t.end(), '\n')); };
+    std::string best = Wrap(utf8, size, maxWidth, style);
+    float lo = 0, hi = maxWidth;
+    for (int i = 0; i < 12 && hi - lo > 1.0f; ++i) {
+        const float mid = (lo + hi) * 0.5f;
+        std::string t = Wrap(utf8, size, mid, style);
+        if (count(t) == lines && MeasureWidth(t, size, style) <= mid + 0.5f) {
+            hi = mid;
+            best = std::move(t);
+        } else {
+            lo = mid;
+        }
+    }
+    return best;
+}
+
 FittedText FontAtlas::Fit(std::string_view utf8, float size, glm::vec2 box, FontStyle style, float minScale) const {
     FittedText fitted;
     const float smallest = size * std::clamp(minScale, 0.05f, 1.0f);
@@ -290,6 +309,7 @@ FittedText FontAtlas::Fit(std::string_view utf8, float size, glm::vec2 box, Font
         fitted.size = s;
         fitted.text = MeasureWidth(utf8, s, style) > box.x ? Wrap(utf8, s, box.x, style) : std::string(utf8);
         const int lines = 1 + static_cast<int>(std::count(fitted.text.begin(), fitted.text.end(), '\n'));
+        if (lines > 1 && MeasureWidth(utf8, s, style) > box.x) fitted.text = Balance(utf8, s, box.x, lines, style);
         fitted.fits = MeasureWidth(fitted.text, s, style) <= box.x + 0.5f && lines * LineHeight(s, style) <= box.y + 0.5f;
         if (fitted.fits || s <= smallest) return fitted;
     }

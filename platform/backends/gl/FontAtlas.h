@@ -70,6 +70,8 @@ public:
     /// Breaks lines at spaces so each fits `maxWidth`; a word wider than that keeps a line of
     /// its own. Existing line breaks stay. Meant for when a text changes, not every frame.
     std::string Wrap(std::string_view utf8, float size, float maxWidth, FontStyle style = FontStyle::regular) const;
+    /// A wrap of the same number of lines as Wrap's at maxWidth, its lines as even as the words allow.
+    std::string Balance(std::string_view utf8, float size, float maxWidth, int lines, FontStyle style = FontStyle::regular) const;
     /// Wraps to the box's width, then shrinks in small steps down to minScale of `size` until the
     /// lines fit the box both ways.
     FittedText Fit(std::string_view utf8, float size, glm::vec2 box, FontStyle style = FontStyle::regular,
