@@ -17,6 +17,7 @@
 #include "app/Recording.h"
 #include "platform/Files.h"
 #include "platform/World.h"
+#include "ui/RecordSessionsToggle.h"
 
 namespace orbit {
 
@@ -52,7 +53,7 @@ public:
   // With --record: where the window notes the clicks and pauses it hands the game. Null otherwise.
   RecordingWriter* recorder() { return recorder_.get(); }
   // The kept setting that records every session, and how many of those recordings stay.
-  static constexpr const char* kRecordSessionsKey = "recordSessions";
+  static constexpr const char* kRecordSessionsKey = RecordSessionsToggle::kKey;
   static constexpr int kSessionRecordingsKept = 5;
   // Runs in Finish once the game has quit, before the dump is written (a replay compares the final state there).
   std::function<void()> onQuit;
