@@ -148,9 +148,34 @@ void BM_SceneSubmit(benchmark::State& state) { SceneFrame(state, Measure::submit
 // Third arg: the edge-smoothing post pass; fourth: the share of the target the scene is drawn at, in percent.
 void BM_SceneFrame(benchmark::State& state) { SceneFrame(state, Measure::frame); }
 
+// Opaque fragments rasterised, shaded (passing the depth test) and left in the picture, in screens of the target (one frame; the figures do not vary).
+void BM_SceneOverdraw(benchmark::State& state) {
+  auto targetHolder = orbit::bench::OpenFrameTarget(state);
+  if (!targetHolder) return;
+  auto& context = orbit::gl::testing::GlTestContext::Get();
+  std::unique_ptr<orbit::World> world = MakeLevel(1, true);
+  if (!world) {
+    state.SkipWithError("the level's station fragment cannot be read");
+    return;
+  }
+  orbit::SceneRenderer scene(context.renderer, context.ui);
+  context.renderer.countOpaqueFragments = true;
+  for (auto _ : state) {
+    scene.Render(*world, targetHolder->Size(), 1.0f);
+    glFinish();
+  }
+  context.renderer.countOpaqueFragments = false;
+  const orbit::gl::Stats& s = context.renderer.LastStats();
+  const double screen = double(targetHolder->Size().x) * targetHolder->Size().y;
+  state.counters["rasterisedScreens"] = double(s.opaqueRasterised) / screen;
+  state.counters["shadedScreens"] = double(s.opaqueShaded) / screen;
+  state.counters["visibleScreens"] = double(s.opaqueVisible) / screen;
+}
+
 // Args: copies of the level, furnished (0: the level as it stands; 1: with the looks of a built level).
 BENCHMARK(BM_SceneCollect)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SceneSubmit)->Args({1, 0})->Args({1, 1})->Args({10, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneOverdraw)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SceneFrame)->Args({1, 1, 0, 100})->Args({1, 1, 1, 100})->Args({1, 1, 1, 75})->Args({1, 1, 1, 50})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -439,6 +439,8 @@ void Renderer::Shutdown() {
     postVao_ = 0;
     postProgram_.Destroy();
     postFlatProgram_.Destroy();
+    if (fragmentQueries_[0]) glDeleteQueries(3, fragmentQueries_);
+    fragmentQueries_[0] = fragmentQueries_[1] = fragmentQueries_[2] = 0;
     sceneTargetFailed_ = false;
     meshPrograms_[0].Destroy();
     meshPrograms_[1].Destroy();
@@ -525,8 +527,8 @@ void Renderer::BindInstanceRange(std::uint32_t first) {
 
 void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> instances) {
     const auto meshCount = meshes_.size();
-    meshCounts_.assign(meshCount, 0);
     transparent_.clear();
+    opaque_.clear();
     shadows_.clear();
     opaqueBuckets_.clear();
     transparentBuckets_.clear();
@@ -536,12 +538,11 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
     for (std::size_t i = 0; i < instances.size(); ++i) {
         const Instance& instance = instances[i];
         if (instance.mesh >= meshCount) continue;
-        if (isTransparent(instance)) {
-            float depth = glm::dot(glm::vec3(instance.model[3]) - camera.position, forward);
+        const float depth = glm::dot(glm::vec3(instance.model[3]) - camera.position, forward);
+        if (isTransparent(instance))
             transparent_.push_back({depth, instance.mesh, static_cast<std::uint32_t>(i)});
-        } else {
-            ++meshCounts_[instance.mesh];
-        }
+        else
+            opaque_.push_back({depth, instance.mesh, static_cast<std::uint32_t>(i)});
         if (instance.castShadow) {
             const MeshData& data = meshes_[instance.mesh].data;
             const glm::vec3 centre = (data.boundsMin + data.boundsMax) * 0.5f;
@@ -558,18 +559,23 @@ void Renderer::BuildBatches(const Camera& camera, std::span<const Instance> inst
         }
     }
 
-    std::uint32_t opaqueTotal = 0;
-    for (MeshId mesh = 0; mesh < meshCount; ++mesh) {
-        const std::uint32_t count = meshCounts_[mesh];
-        meshCounts_[mesh] = opaqueTotal;  // becomes the write cursor
-        if (count) opaqueBuckets_.push_back({mesh, opaqueTotal, count, 0.0f});
-        opaqueTotal += count;
-    }
+    // Opaque work near to far, within each mesh's call and across the calls by their nearest instance: what is
+    // hidden (the hull under the floor, the floor under the furniture) then fails the depth test before it is
+    // shaded, which a software rasteriser does in whole blocks.
+    std::sort(opaque_.begin(), opaque_.end(), [](const TransparentKey& a, const TransparentKey& b) {
+        return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth < b.depth;
+    });
+    const std::uint32_t opaqueTotal = static_cast<std::uint32_t>(opaque_.size());
     staging_.resize(opaqueTotal + transparent_.size());
-    for (const Instance& instance : instances) {
-        if (instance.mesh >= meshCount || isTransparent(instance)) continue;
-        staging_[meshCounts_[instance.mesh]++] = {instance.model, instance.color, instance.emissive, instance.boneBase};
+    for (std::uint32_t i = 0; i < opaqueTotal; ++i) {
+        const TransparentKey& key = opaque_[i];
+        if (opaqueBuckets_.empty() || opaqueBuckets_.back().mesh != key.mesh) opaqueBuckets_.push_back({key.mesh, i, 0, key.depth});
+        ++opaqueBuckets_.back().count;
+        const Instance& instance = instances[key.index];
+        staging_[i] = {instance.model, instance.color, instance.emissive, instance.boneBase};
     }
+    std::sort(opaqueBuckets_.begin(), opaqueBuckets_.end(),
+              [](const Bucket& a, const Bucket& b) { return a.depth != b.depth ? a.depth < b.depth : a.mesh < b.mesh; });
 
     std::sort(transparent_.begin(), transparent_.end(), [](const TransparentKey& a, const TransparentKey& b) {
         return a.mesh != b.mesh ? a.mesh < b.mesh : a.depth > b.depth;
@@ -697,7 +703,40 @@ void Renderer::Render(const Camera& camera, std::span<const Instance> instances,
 
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
-    DrawBuckets(opaqueBuckets_);
+    if (countOpaqueFragments) {
+        if (!fragmentQueries_[0]) glGenQueries(3, fragmentQueries_);
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQueries_[0]);
+        DrawBuckets(opaqueBuckets_);
+        glEndQuery(GL_SAMPLES_PASSED);
+        // Again where the depth is what was kept: the fragments the picture shows.
+        glDepthFunc(GL_EQUAL);
+        glDepthMask(GL_FALSE);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQueries_[1]);
+        DrawBuckets(opaqueBuckets_);
+        glEndQuery(GL_SAMPLES_PASSED);
+        // And with no depth test: every fragment rasterised, hidden or not.
+        glDepthFunc(GL_ALWAYS);
+        glBeginQuery(GL_SAMPLES_PASSED, fragmentQueries_[2]);
+        DrawBuckets(opaqueBuckets_);
+        glEndQuery(GL_SAMPLES_PASSED);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glDepthFunc(GL_LESS);
+        GLint64 shaded = 0, visible = 0, rasterised = 0;
+        glGetQueryObjecti64v(fragmentQueries_[0], GL_QUERY_RESULT, &shaded);
+        glGetQueryObjecti64v(fragmentQueries_[1], GL_QUERY_RESULT, &visible);
+        glGetQueryObjecti64v(fragmentQueries_[2], GL_QUERY_RESULT, &rasterised);
+        const Stats counted = stats_;
+        stats_.drawCalls = counted.drawCalls - 2 * static_cast<int>(opaqueBuckets_.size());
+        stats_.instances = counted.instances / 3;
+        stats_.triangles = counted.triangles / 3;
+        stats_.opaqueShaded = shaded;
+        stats_.opaqueVisible = visible;
+        stats_.opaqueRasterised = rasterised;
+    } else {
+        DrawBuckets(opaqueBuckets_);
+    }
 
     if (env.drawSky) {
         glDisable(GL_BLEND);

@@ -60,6 +60,9 @@ struct Stats {
     int drawCalls = 0;
     int instances = 0;
     std::int64_t triangles = 0;
+    std::int64_t opaqueShaded = -1;   ///< Opaque fragments that passed the depth test; -1 when not counted.
+    std::int64_t opaqueVisible = -1;  ///< Opaque fragments left in the picture; -1 when not counted.
+    std::int64_t opaqueRasterised = -1;  ///< Opaque fragments rasterised, hidden or not; -1 when not counted.
 };
 
 /// Light and backdrop; change freely between frames.
@@ -122,6 +125,9 @@ public:
     /// 1 gives exactly the full-size picture. [Limit: kMinRenderScale..1]
     float renderScale = 1.0f;
     static constexpr float kMinRenderScale = 0.25f;
+    /// Counts the opaque pass's rasterised, shaded and visible fragments into the stats (benchmarks: it draws the
+    /// pass three times and waits for the counts).
+    bool countOpaqueFragments = false;
     /// The size the last frame's scene was drawn at.
     glm::ivec2 DrawnSize() const { return drawnSize_; }
 
@@ -153,7 +159,7 @@ private:
         MeshId mesh;
         std::uint32_t first;
         std::uint32_t count;
-        float depth;  ///< Of the farthest instance; orders the transparent buckets.
+        float depth;  ///< Opaque: of the nearest instance, transparent: of the farthest; orders the calls.
     };
     struct TransparentKey {
         float depth;
@@ -223,13 +229,13 @@ private:
     glm::ivec2 sceneSize_{0, 0};
     bool sceneTargetFailed_ = false;
     glm::ivec2 drawnSize_{0, 0};
+    GLuint fragmentQueries_[3] = {0, 0, 0};  ///< Shaded, visible, rasterised.
     std::size_t instanceCapacity_ = 0, shadowCapacity_ = 0, billboardCapacity_ = 0;
 
     // Reused every frame so steady-state frames do not allocate.
-    std::vector<std::uint32_t> meshCounts_;
     std::vector<GpuInstance> staging_;
     std::vector<GpuShadow> shadows_;
-    std::vector<TransparentKey> transparent_;
+    std::vector<TransparentKey> transparent_, opaque_;
     std::vector<Bucket> opaqueBuckets_, transparentBuckets_;
     Stats stats_;
 };
