@@ -25,7 +25,7 @@ export DISPLAY=":$display"
   --dump "$out/window.json" --stats >"$out/stats.txt" 2>"$out/window.log" &
 game_pid=$!
 wid=""
-for _ in $(seq 100); do
+for _ in $(seq 600); do  # a slow start (sanitizers, a busy machine) may take a while
   wid=$(xdotool search --onlyvisible --pid "$game_pid" 2>/dev/null | head -1) && [ -n "$wid" ] && break
   sleep 0.1
 done
