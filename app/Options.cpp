@@ -54,7 +54,8 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame shown at --screenshot-at");
   app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot, seconds");
   auto* windowOption = app.add_option("--window", window, "Play in a window (a replay too), of this size WxH (default 1280x720)")
-                          ->expected(0, 1);
+                          ->expected(0, 1)
+                          ->type_name("[WxH]");
   app.add_flag("--fullscreen", o.fullscreen, "Start in fullscreen");
   app.add_flag("--stats", o.stats, "Print frame time, draw calls and object count once a second");
   std::string antialias;
@@ -71,17 +72,20 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--report", o.reportFile,
                  "Write one JSON line per game minute to FILE: coins, income, guests, queues, places, stuck walkers");
   app.add_option("--record", o.recordFile,
-                 "Record the session to FILE: the starting files, every frame's time and input, state checksums");
+                 "Record the session to FILE: the starting files, every frame's time and input, state checksums")
+      ->type_name("FILE");
   app.add_option("--replay", o.replayFile,
                  "Play a recording back (headless unless --window) from its own starting files; exits 1 where it "
-                 "diverges");
+                 "diverges")
+      ->type_name("FILE");
   std::string recordSessions;
   app.add_option("--record-sessions", recordSessions,
                  "on: from now on every session is recorded into recordings/ in the data directory (the last 5 are "
                  "kept), until off")
       ->type_name("on|off");
   std::string replayTo;
-  app.add_option("--replay-to", replayTo, "Stop the replay at this game time, seconds (with --dump: the state then)");
+  app.add_option("--replay-to", replayTo, "Stop the replay at this game time, seconds (with --dump: the state then)")
+      ->type_name("SECONDS");
   try {
     // An option given without its value would otherwise take the next option as its value.
     for (int i = 1; i + 1 < argc; ++i) {
