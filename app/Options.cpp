@@ -8,6 +8,8 @@
 #include <map>
 #include <regex>
 
+#include "platform/World.h"
+
 namespace orbit {
 
 namespace {
@@ -50,6 +52,10 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   app.add_option("--frame-time", frameTime, "Fixed frame time of a headless run, seconds (default 1/60)");
   app.add_option("--input", o.inputFile, "Scripted joystick input: a JSON array of {\"at\", \"horizontal\", \"vertical\"}");
   app.add_option("--dump", o.dumpFile, "At exit, write every live object as JSON to FILE, or - for standard output");
+  std::string dumpPart;
+  app.add_option("--dump-part", dumpPart,
+                 "What --dump writes: all (default), simulation (what the game decided, no looks) or presentation")
+      ->type_name("PART");
   app.add_option("--scene", o.scene, "Start in this scene instead of the boot scene");
   app.add_option("--screenshot", o.screenshotFile, "Save a PNG of the frame shown at --screenshot-at");
   app.add_option("--screenshot-at", screenshotAt, "Game time of the screenshot, seconds");
@@ -108,6 +114,13 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
       o.screenshotAt = Seconds("--screenshot-at", screenshotAt, 0, 1e9, "a number of seconds from 0 to 1e9");
     if (!seed.empty()) o.seed = Seed(seed);
     if (!renderScale.empty()) o.renderScale = Seconds("--render-scale", renderScale, 0.25, 1, "a number from 0.25 to 1");
+    if (!dumpPart.empty()) {
+      const std::map<std::string, DumpPart> parts{
+          {"all", DumpPart::all}, {"simulation", DumpPart::simulation}, {"presentation", DumpPart::presentation}};
+      auto m = parts.find(dumpPart);
+      if (m == parts.end()) throw CLI::ValidationError("--dump-part", "expected all, simulation or presentation");
+      o.dumpPart = m->second;
+    }
     if (!antialias.empty()) {
       const std::map<std::string, Antialias> modes{
           {"auto", Antialias::automatic}, {"msaa", Antialias::msaa}, {"fxaa", Antialias::fxaa}, {"off", Antialias::off}};

@@ -7,6 +7,8 @@
 namespace orbit {
 
 // How edges are smoothed in a window: multisampling where the GPU is real, else the post pass.
+enum class DumpPart;  // platform/World.h: all (0), simulation, presentation
+
 enum class Antialias { automatic, msaa, fxaa, off };
 
 struct AppOptions {
@@ -17,6 +19,7 @@ struct AppOptions {
   double frameTime = 1.0 / 60.0;
   std::string inputFile;
   std::string dumpFile;
+  DumpPart dumpPart{};  // all
   std::string scene;
   std::string screenshotFile;
   double screenshotAt = 0;

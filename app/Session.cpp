@@ -265,7 +265,7 @@ int Session::Finish() {
   if (onQuit) onQuit();
   if (report_) report_->Close(*observer_);
   if (!options_.dumpFile.empty()) {
-    std::string text = world_->Dump().dump() + "\n";
+    std::string text = world_->Dump(options_.dumpPart).dump() + "\n";
     if (options_.dumpFile == "-") {
       std::fwrite(text.data(), 1, text.size(), stdout);
       if (std::fflush(stdout) != 0 || std::ferror(stdout))

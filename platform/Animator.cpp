@@ -335,6 +335,7 @@ void Animator::Describe(TypeBuilder<Animator>& t) {
       .Custom(
           "events", [](Animator& a, const Json& j, LoadContext& c) { LoadStrict(j, a.events, c); },
           [](const Animator& a) { return FieldTraits<std::vector<AnimatorEvent>>::Dump(a.events); });
+  t.PresentationFields({"poses"});
 }
 ORBIT_REGISTER(Animator);
 

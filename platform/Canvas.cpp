@@ -41,6 +41,7 @@ Rect Canvas::SafeRect(Vec2 canvasSize) const {
 }
 
 void Canvas::Describe(TypeBuilder<Canvas>& t) {
+  t.Presentation();
   t.Field("renderMode", &Canvas::renderMode)
       .Field("referenceResolution", &Canvas::referenceResolution)
       .Field("screenMatch", &Canvas::screenMatch)

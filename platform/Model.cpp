@@ -11,6 +11,7 @@
 namespace orbit {
 
 void Model::Describe(TypeBuilder<Model>& t) {
+  t.Presentation();
   t.Field("model", &Model::model)
       .Field("size", &Model::size)
       .Field("offset", &Model::offset)

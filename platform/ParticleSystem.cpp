@@ -10,6 +10,7 @@
 namespace orbit {
 
 void ParticleSystem::Describe(TypeBuilder<ParticleSystem>& t) {
+  t.Presentation();
   t.Field("playOnAwake", &ParticleSystem::playOnAwake)
       .Field("looping", &ParticleSystem::looping)
       .Field("duration", &ParticleSystem::duration)

@@ -23,6 +23,7 @@ void LoadColorField(glm::vec4& color, const Json& j, LoadContext& c) {
 }
 
 void Shape::Describe(TypeBuilder<Shape>& t) {
+  t.Presentation();
   t.Field("mesh", &Shape::mesh)
       .Field("size", &Shape::size)
       .Field("offset", &Shape::offset)

@@ -1,11 +1,13 @@
 // Behaviour types by name, each declaring its scene-set fields once: that declaration loads scenes and dumps state.
 #pragma once
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -51,10 +53,12 @@ struct FieldInfo {
   std::string name;
   std::function<void(Behaviour&, const Json&, LoadContext&)> load;
   std::function<Json(const Behaviour&)> dump;
+  bool presentation = false;  // how it looks, not what the game does: left out of the simulation dump
 };
 
 struct TypeInfo {
   std::string name;
+  bool presentation = false;  // the whole type only draws: its behaviours are left out of the simulation dump
   std::type_index type = typeid(void);
   std::function<std::unique_ptr<Behaviour>()> create;
   std::vector<FieldInfo> fields;
@@ -104,6 +108,21 @@ public:
     info_.fields.push_back(FieldInfo{
         name, [load](Behaviour& b, const Json& j, LoadContext& c) { load(static_cast<B&>(b), j, c); },
         [dump](const Behaviour& b) { return dump(static_cast<const B&>(b)); }});
+    return *this;
+  }
+  // The type only draws or animates what the game decided: no game rule may read what it writes.
+  TypeBuilder& Presentation() {
+    info_.presentation = true;
+    return *this;
+  }
+  // Marks fields declared so far as looks only (colours, layout, poses).
+  TypeBuilder& PresentationFields(std::initializer_list<std::string_view> names) {
+    for (auto n : names) {
+      bool found = false;
+      for (auto& f : info_.fields)
+        if (f.name == n) f.presentation = found = true;
+      if (!found) throw std::logic_error(info_.name + ": no field " + std::string(n) + " to mark as presentation");
+    }
     return *this;
   }
   // An operation that delayed calls can name.

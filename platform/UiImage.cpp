@@ -63,6 +63,7 @@ void UiImage::Describe(TypeBuilder<UiImage>& t) {
       .Field("cornerRadius", &UiImage::cornerRadius)
       .Field("raycastTarget", &UiImage::raycastTarget)
       .Field("modal", &UiImage::modal);
+  t.PresentationFields({"sprite", "color", "fillMethod", "fillClockwise", "cornerRadius"});
 }
 ORBIT_REGISTER(UiImage);
 

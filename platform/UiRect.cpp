@@ -35,6 +35,7 @@ Vec2 UiRect::FittedSize() const {
 }
 
 void UiRect::Describe(TypeBuilder<UiRect>& t) {
+  t.Presentation();
   t.Field("anchor", &UiRect::anchor)
       .Field("pivot", &UiRect::pivot)
       .Field("anchoredPosition", &UiRect::anchoredPosition)

@@ -28,6 +28,7 @@ void UiText::Describe(TypeBuilder<UiText>& t) {
       .Field("bold", &UiText::bold)
       .Field("localizationKey", &UiText::localizationKey)
       .Field("raycastTarget", &UiText::raycastTarget);
+  t.PresentationFields({"fontSize", "color", "alignment", "bold"});
 }
 ORBIT_REGISTER(UiText);
 

@@ -33,6 +33,8 @@ struct Time {
 };
 
 // The parts of a physics step after its handlers, in the order they run.
+enum class DumpPart { all, simulation, presentation };
+
 enum class PhysicsPhase {
   bodies,    // rigid bodies move
   agents,    // navigation agents move
@@ -163,8 +165,10 @@ public:
   void RequestQuit() { quitRequested_ = true; }
 
   // ---- dump
-  Json Dump() const;
-  Json DumpObject(const Object& o) const;
+  // all: everything. simulation: what the game decided (no models, effects, layout or poses), the part a
+  // determinism check pins. presentation: the rest, objects that hold any of it, with only those behaviours.
+  Json Dump(DumpPart part = DumpPart::all) const;
+  Json DumpObject(const Object& o, DumpPart part = DumpPart::all) const;
 
   // ---- per-world state behind Ref and Instance
   ObjectTable& objectTable() { return objectTable_; }

@@ -5,7 +5,47 @@
 
 namespace orbit {
 
-Json World::DumpObject(const Object& o) const {
+namespace {
+
+bool Kept(const FieldInfo& f, const TypeInfo& t, DumpPart part) {
+  if (part == DumpPart::all) return true;
+  const bool look = t.presentation || f.presentation;
+  return part == DumpPart::presentation ? look : !look;
+}
+
+bool AnyLook(const TypeInfo& t) {
+  if (t.presentation) return true;
+  for (auto& f : t.fields)
+    if (f.presentation) return true;
+  return false;
+}
+
+// A part only draws when it and everything below it hold behaviours, all of them presentation: a model, an
+// effect, the boxes of a look. Empty objects stay, as they may be points the game walks to.
+bool OnlyDraws(const Object& o) {
+  if (o.behaviours().empty()) return false;
+  for (auto& b : o.behaviours())
+    if (!b->type().presentation) return false;
+  for (auto* c : o.transform().children())
+    if (!OnlyDraws(c->gameObject())) return false;
+  return true;
+}
+
+bool Listed(const Object& o, DumpPart part) {
+  switch (part) {
+    case DumpPart::all: return true;
+    case DumpPart::simulation: return !OnlyDraws(o);
+    case DumpPart::presentation:
+      for (auto& b : o.behaviours())
+        if (AnyLook(b->type())) return true;
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Json World::DumpObject(const Object& o, DumpPart part) const {
   Json j = Json::object();
   j["path"] = o.Path();
   j["active"] = o.activeSelf();
@@ -13,12 +53,15 @@ Json World::DumpObject(const Object& o) const {
   j["position"] = FieldTraits<Vec3>::Dump(o.transform().position());
   Json bs = Json::array();
   for (auto& b : o.behaviours()) {
-    Json bj = Json::object();
     const TypeInfo& t = b->type();
+    if (part == DumpPart::simulation && t.presentation) continue;
+    if (part == DumpPart::presentation && !AnyLook(t)) continue;
+    Json bj = Json::object();
     bj["type"] = t.name;
     bj["enabled"] = b->enabled();
     Json fields = Json::object();
-    for (auto& f : t.fields) fields[f.name] = f.dump(*b);
+    for (auto& f : t.fields)
+      if (Kept(f, t, part)) fields[f.name] = f.dump(*b);
     bj["fields"] = std::move(fields);
     bs.push_back(std::move(bj));
   }
@@ -26,7 +69,7 @@ Json World::DumpObject(const Object& o) const {
   return j;
 }
 
-Json World::Dump() const {
+Json World::Dump(DumpPart part) const {
   Json j = Json::object();
   j["time"] = DoubleJson(time_.time);
   j["scenes"] = activeScene_.empty() ? Json::array() : Json::array({activeScene_});
@@ -46,7 +89,9 @@ Json World::Dump() const {
   while (!stack.empty()) {
     const Object* o = stack.back();
     stack.pop_back();
-    objs.push_back(DumpObject(*o));
+    // A part that only draws is left out whole, with everything below it.
+    if (part == DumpPart::simulation && OnlyDraws(*o)) continue;
+    if (Listed(*o, part)) objs.push_back(DumpObject(*o, part));
     auto& ch = o->transform().children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
   }

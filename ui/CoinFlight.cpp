@@ -15,6 +15,7 @@
 namespace orbit {
 
 void CoinFlight::Describe(TypeBuilder<CoinFlight>& t) {
+  t.Presentation();
   t.Field("coins", &CoinFlight::coins)
       .Field("target", &CoinFlight::target)
       .Field("riseTime", &CoinFlight::riseTime)

@@ -9,6 +9,7 @@
 namespace orbit {
 
 void ParallaxBackGround::Describe(TypeBuilder<ParallaxBackGround>& t) {
+  t.Presentation();
   t.Field("layers", &ParallaxBackGround::layers)
       .Field("parallaxFactors", &ParallaxBackGround::parallaxFactors)
       .Field("smoothing", &ParallaxBackGround::smoothing)

@@ -12,6 +12,7 @@
 namespace orbit {
 
 void Pulse::Describe(TypeBuilder<Pulse>& t) {
+  t.Presentation();
   t.Field("watch", &Pulse::watch)
       .Field("target", &Pulse::target)
       .Field("place", &Pulse::place)
