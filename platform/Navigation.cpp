@@ -21,6 +21,7 @@ constexpr float kFreshWallSeconds = 1.0f;
 constexpr float kGlideSpeed = 2.0f;
 // A position read back through a parent's transform may differ from the one written by rounding.
 constexpr float kCodeMoveTolerance = 1e-4f;
+constexpr int kGiveWayPriority = 99;  // the least important there is
 
 ORBIT_ENUM_NAMES(NavSurfaceKind, "walkable", "blocking");
 
@@ -269,7 +270,7 @@ void NavigationWorld::Step(float dt) {
                      glm::length(a->destination_ - a->transform().position()) <= a->stoppingDistance;
       p.maxSpeed = arrived ? 0.0f : a->speed;
       p.maxAcceleration = a->acceleration;
-      p.priority = a->avoidancePriority;
+      p.priority = a->giveWay ? kGiveWayPriority : a->avoidancePriority;
       const Vec3 here = a->transform().position();
       if (a->crowdId < 0) {
         a->crowdId = crowd_->AddAgent(here, p);
@@ -278,7 +279,7 @@ void NavigationWorld::Step(float dt) {
         a->glide_ = Vec3(0);
       } else {
         crowd_->SetSpeed(a->crowdId, p.maxSpeed);
-        crowd_->SetPriority(a->crowdId, a->avoidancePriority);
+        crowd_->SetPriority(a->crowdId, p.priority);
         if (glm::length(here - a->synced_) > kCodeMoveTolerance) {
           a->offset_ = here - crowd_->Follow(a->crowdId, here);
           a->glide_ = Vec3(0);  // where code put it is where it is

@@ -47,6 +47,9 @@ class NavAgent : public Behaviour {
   float height = 1.8f;
   int avoidancePriority = 50;  ///< [Limit: 0..99]
   float stoppingDistance = 0;
+  // Set by code, step by step: the agent then counts as the least important (99), so every walker may push it
+  // aside, and avoidancePriority holds again once it is cleared. For one standing idle where others pass.
+  bool giveWay = false;
 
   void SetDestination(Vec3 p);
   Vec3 destination() const { return destination_; }

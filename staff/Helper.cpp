@@ -204,7 +204,14 @@ void Helper::TargetSpot(Transform* target, float distance) {
   }
 }
 
+// A loader holding packs with no job waiting stands on the spot of its last job; more important than a loader
+// walking past, it wedged that one against the next O2 pod for good. Staff with nothing to do now give way.
+bool Helper::Idle() const {
+  return helperType != HelperType::receptionist && !busy && behaviour != Behaviour::pickO2;
+}
+
 void Helper::FixedUpdate() {
+  if (NavAgent* a = agent.Get()) a->giveWay = Idle();
   Transform* self = &MyTransform();
   switch (helperType) {
     case HelperType::loader:

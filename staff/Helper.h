@@ -78,6 +78,8 @@ public:
 
   // Jobs call this when cleaning appears or a cleaning job ends.
   void RamdomCleanSpot();
+  // A cleaner or loader with no job to walk to or work: it lets every walker push it aside.
+  bool Idle() const;
 
 private:
   void RamdomO2PutSpot();

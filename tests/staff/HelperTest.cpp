@@ -247,5 +247,43 @@ TEST_F(HelperTest, StaffHiredInPlayAreShownToTheCameraAndGetTheEffectButStaffRes
   }
 }
 
+// The wedge of a full hotel left without a player: a loader holding packs with no job waiting stands on the job spot
+// beside an O2 pod, and a less important loader walking past squeezes between it and the pod. It never got
+// through (stuck for over an hour); now the idle one gives way, and goes back to its spot after.
+TEST_F(HelperTest, AnIdleLoaderOnAJobSpotGivesWayToALoaderWalkingPast) {
+  StaffLevel l;
+  const Vec3 pod(14, 0, 6);
+  const Vec3 idleSpot = pod + Vec3(0, 0, -1.45f), goal = pod + Vec3(-2.1f, 0, -1.45f);
+  l.staff = {{"Idle", "loader", pod + Vec3(-0.42f, 0, -1.45f), true, 5}, {"Walker", "loader", pod + Vec3(-0.26f, 0, -0.9f)}};
+  auto v = [](Vec3 p) { return "[" + std::to_string(p.x) + ",0," + std::to_string(p.z) + "]"; };
+  std::string scene = StaffLevelJson(l);
+  scene.insert(scene.size() - 2,
+               R"(,{"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[60,0.1,60]}}]})"
+               R"(,{"name":"Pod","position":)" + v(pod) +
+                   R"(,"behaviours":[{"type":"NavObstacle","fields":{"shape":"cylinder","center":[0,1.15,0],"size":[1.2,2.3,1.2]}}]})"
+                   R"(,{"name":"IdleSpot","position":)" + v(idleSpot) + R"(},{"name":"Goal","position":)" + v(goal) + "}");
+  Load(scene);
+  Physics(6);
+  Helper& idle = helper("Idle");
+  Helper& walker = helper("Walker");
+  // As the hotel left them: the idle one more important than the one walking by.
+  agentOf("Idle").avoidancePriority = 80;
+  agentOf("Walker").avoidancePriority = 98;
+  idle.o2Amount = 5;
+  idle.behaviour = HB::putO2;
+  idle.targetO2_PutSpot = &Find("IdleSpot")->transform();
+  walker.o2Amount = 1;
+  walker.busy = true;
+  walker.behaviour = HB::putO2;
+  walker.targetO2_PutSpot = &Find("Goal")->transform();
+  auto at = [&](const char* who, Vec3 p, float d) { return glm::distance(Find(who)->transform().position(), p) <= d; };
+  EXPECT_TRUE(Until([&] { return at("Walker", goal, 0.5f); }, 20)) << "wedged at " << Find("Walker")->transform().position().x << ", "
+                                                                   << Find("Walker")->transform().position().z;
+  EXPECT_TRUE(Until([&] { return at("Idle", idleSpot, 0.5f); }, 10));
+  EXPECT_EQ(agentOf("Idle").avoidancePriority, 80) << "its own priority holds for when it works again";
+  EXPECT_TRUE(agentOf("Idle").giveWay);
+  EXPECT_FALSE(agentOf("Walker").giveWay);
+}
+
 }  // namespace
 }  // namespace orbit::test
