@@ -270,6 +270,8 @@ int RunWindowed(const AppOptions& given) {
     scaling.budget = period;
     RenderScaler scaler(scaling);
     if (options.renderScale > 0) scaler.Pin(float(options.renderScale));
+    // A multisampled screen cannot take the small picture's blit; such a window has a GPU that can draw it whole.
+    if (window->MsaaSamples() > 0) scaler.Pin(1.0f);
     // Some drivers (a virtual X server) accept vsync and never wait; then the loop paces itself.
     bool selfPaced = !window->VsyncEnabled();
     bool showStats = false;
