@@ -63,6 +63,17 @@ uint64_t MixJson(uint64_t h, const Json& j) {
   }
 }
 
+// What only draws, as the dump's simulation part leaves it out: an object whose behaviours, and those of
+// everything below it, are all presentation.
+bool OnlyDraws(const Object& o) {
+  if (o.behaviours().empty()) return false;
+  for (const auto& b : o.behaviours())
+    if (!b->type().presentation) return false;
+  for (const Transform* c : o.transform().children())
+    if (!OnlyDraws(c->gameObject())) return false;
+  return true;
+}
+
 // Slots the walk always has, in this order.
 enum FixedSlot : size_t { kTime, kScene, kPreferences, kLinks, kPath, kActive, kTag, kPosition, kFixedSlots };
 
@@ -133,6 +144,7 @@ void StateChecksum::Compute(World& world) {
   while (!stack.empty()) {
     const Object* o = stack.back();
     stack.pop_back();
+    if (OnlyDraws(*o)) continue;  // and so does everything below it
     uint64_t& path = touch(kPath);
     path = MixString(path, o->name);
     path = Mix(path, o->transform().childCount());
@@ -145,10 +157,12 @@ void StateChecksum::Compute(World& world) {
     pos = MixDouble(MixDouble(MixDouble(pos, p.x), p.y), p.z);
     for (const auto& b : o->behaviours()) {
       const TypeInfo& t = b->type();
+      if (t.presentation) continue;
       const size_t first = TypeSlots(t);
       uint64_t& en = touch(first);
       en = Mix(en, b->enabled());
       for (size_t i = 0; i < t.fields.size(); ++i) {
+        if (t.fields[i].presentation) continue;
         uint64_t& f = touch(first + 1 + i);
         f = MixJson(f, t.fields[i].dump(*b));
       }

@@ -11,9 +11,10 @@ namespace orbit {
 class World;
 struct TypeInfo;
 
-// Walks what the dump shows (time, scene, preferences, links asked for, every object and every behaviour field),
-// without building the dump. Each field name ("Client.state", "Object.position") gets one hash over its values in
-// every object, in dump order; the total hashes those in turn. Equal totals mean equal dumps.
+// Walks what the simulation part of the dump shows (time, scene, preferences, links asked for, every object and
+// behaviour field but those that only draw: models, effects, layout, colours, poses), without building the dump.
+// A change of looks alone leaves it as it was, so older recordings still replay. Each field name ("Client.state", "Object.position") gets one hash over its values in
+// every object, in dump order; the total hashes those in turn. Equal totals mean equal simulation dumps.
 class StateChecksum {
 public:
   struct Field {

@@ -95,13 +95,19 @@ TEST_F(ReplayBinaryTest, ARecordingCutAtARandomByteReplaysUpToItsLastWholeFrame)
   EXPECT_NE(r.err.find("cut before its header"), std::string::npos) << r.err;
 }
 
+// The game's assets with one scene file changed.
+void ChangeAssets(const ScratchDir& assets, const std::string& file, const std::string& from, const std::string& to) {
+  fs::copy(ORBIT_ASSET_DIR, assets.path(), fs::copy_options::recursive);
+  const std::string path = assets / file;
+  const std::string text = ReadText(path);
+  ASSERT_NE(text.find(from), std::string::npos) << from;
+  WriteText(path, std::regex_replace(text, std::regex(from), to));
+}
+
 // The recording was made before the game changed: the guests walk at another speed now.
 TEST_F(ReplayBinaryTest, AChangedGameDivergesNamingTheTimeAndTheField) {
   ScratchDir assets;
-  fs::copy(ORBIT_ASSET_DIR, assets.path(), fs::copy_options::recursive);
-  const std::string guests = assets / "scenes/Level_1/guests.json";
-  WriteText(guests, std::regex_replace(ReadText(guests), std::regex("\"clientFixedSpeed\": 2.6"),
-                                       "\"clientFixedSpeed\": 2.2"));
+  ChangeAssets(assets, "scenes/Level_1/guests.json", "\"clientFixedSpeed\": 2.6", "\"clientFixedSpeed\": 2.2");
   RunResult r = RunGameWith("ORBIT_ASSETS=" + Q(assets.path()), "--replay " + Q(recording()) + " --dump " + Q(out / "diverged.json"));
   EXPECT_EQ(r.status, 1);
   std::smatch m;
@@ -110,6 +116,14 @@ TEST_F(ReplayBinaryTest, AChangedGameDivergesNamingTheTimeAndTheField) {
   EXPECT_GT(std::stod(m[1]), 2.5) << "not before the level was loaded";
   EXPECT_LT(std::stod(m[1]), 6.5) << "at the first check after it";
   EXPECT_TRUE(fs::exists(out / "diverged.json")) << "the state where it diverged is dumped";
+}
+
+// Looks are not behaviour: a dialog title of another shade leaves old recordings replaying.
+TEST_F(ReplayBinaryTest, AChangeOfLooksAloneStillReplays) {
+  ScratchDir assets;
+  ChangeAssets(assets, "scenes/Level_1/dialogs.json", "\"color\": \"#5a3d22\"", "\"color\": \"#6a4d32\"");
+  RunResult r = RunGameWith("ORBIT_ASSETS=" + Q(assets.path()), "--replay " + Q(recording()));
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 TEST_F(ReplayBinaryTest, AnAlteredChecksumIsADivergenceAtItsTime) {
