@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sanitize clean models
+.PHONY: all deps configure build play test bench sanitize clean models package
 
 all: build
 
@@ -26,6 +26,25 @@ test: deps build
 bench: deps build
 	./$(BUILD)/orbit-bench
 	./$(BUILD)/orbit-bench-render
+
+# The Debian package, built apart with Debian's own compiler and hardening flags (dpkg-buildflags), then copied
+# up as $(BUILD)/orbit-inn_<version>_amd64.deb.
+PACKAGE_BUILD := $(BUILD)/package
+package: deps
+	DEB_BUILD_MAINT_OPTIONS=hardening=+all; export DEB_BUILD_MAINT_OPTIONS; \
+	cmake -S . -B $(PACKAGE_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORBIT_PACKAGE=ON -DORBIT_BENCH=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(PACKAGE_BUILD) -j $(JOBS) --target orbit-inn
+	rm -f $(PACKAGE_BUILD)/orbit-inn_*.deb
+	cd $(PACKAGE_BUILD) && cpack -G DEB
+	cp $(PACKAGE_BUILD)/orbit-inn_*_amd64.deb $(BUILD)/
+	rm -rf $(PACKAGE_BUILD)/check && dpkg-deb -x $(BUILD)/orbit-inn_*_amd64.deb $(PACKAGE_BUILD)/check
+	desktop-file-validate $(PACKAGE_BUILD)/check/usr/share/applications/*.desktop
+	appstreamcli validate --no-net --pedantic $(PACKAGE_BUILD)/check/usr/share/metainfo/*.metainfo.xml
+	lintian --fail-on error,warning $(BUILD)/orbit-inn_*_amd64.deb
+	@ls $(BUILD)/orbit-inn_*_amd64.deb
 
 # Tests that open a window or GL context run without LeakSanitizer: the GL driver libraries it loads at run time
 # carry thread-local blocks that crash its exit-time scan ("Tracer caught signal 11"). ASan and UBSan still check them.

@@ -27,6 +27,18 @@ volatile std::sig_atomic_t stopSignal = 0;
 void OnStopSignal(int) { stopSignal = 1; }
 }  // namespace
 
+std::string InstalledAssetDir() {
+#ifdef ORBIT_INSTALL_DATA_REL
+  // An installed game finds its data beside its own prefix, wherever the package put the prefix.
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  std::filesystem::path dir = (exe.parent_path() / ORBIT_INSTALL_DATA_REL).lexically_normal();
+  if (std::filesystem::is_directory(dir / "scenes", ec)) return dir.string();
+#endif
+  return {};
+}
+
 bool StopSignalled() { return stopSignal != 0; }
 void InstallStopSignals() {
   std::signal(SIGINT, OnStopSignal);
@@ -75,7 +87,9 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
   wo.seed = options_.seed;
   wo.dataDir = dataDir;
   if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
+  else wo.assetDir = InstalledAssetDir();
   world_ = std::make_unique<World>(wo);
+  Log::Info("Game data from {}", world_->options().assetDir);
   // Only a run with a desktop hands links to its handler; a headless one lists them in the log and the dump.
   world_->Service<UrlOpener>().mode =
       options_.headless || replaying ? UrlOpener::Mode::record : UrlOpener::Mode::system;

@@ -95,6 +95,9 @@ private:
 };
 
 // Set by SIGINT and SIGTERM; the loop then ends the run like a closed window.
+// The data folder of an installed game, found from the binary's own place; empty when this binary is not an
+// installed one (the build's asset folder then stands).
+std::string InstalledAssetDir();
 bool StopSignalled();
 void InstallStopSignals();
 

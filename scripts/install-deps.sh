@@ -11,6 +11,8 @@ packages=(
   # optional: the build and the tests go on without them (README, "Optional packages")
   libbenchmark-dev valgrind
   clang-14 libfuzzer-14-dev python3-matplotlib
+  # make package and its checks
+  dpkg-dev file lintian desktop-file-utils appstream
 )
 missing=()
 for p in "${packages[@]}"; do
