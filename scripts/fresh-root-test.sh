@@ -7,7 +7,8 @@
 # Run as root. The pristine root is cached as a tarball under $ORBIT_FRESH_ROOT_CACHE
 # (/var/cache/orbit-inn-fresh-root) so a second run skips debootstrap; downloaded .debs are kept there as
 # well (a download cache: every root still installs its packages itself). The commit under test is HEAD of the
-# repository this script is in; uncommitted changes are not tested.
+# repository this script is in; uncommitted changes are not tested. FRESH_ROOT_PACKAGE=FILE.deb tests only the
+# part of a package built beforehand.
 set -Eeuo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -84,6 +85,9 @@ echo "mirror $mirror${security:+, security $security}"
 
 begin "preparing the pristine root (cache $cache)"
 mkdir -p "$cache/archives/partial"
+# One run at a time per cache: the roots share its download folder, and apt locks it.
+exec 9>"$cache/run.lock"
+flock -w 3600 9 || fail "another fresh-root test held $cache for an hour"
 key=$(printf '%s %s %s minbase git make ca-certificates\n' "$suite" "$mirror" "$(dpkg --print-architecture)" |
   sha256sum | cut -c1-12)
 tarball="$cache/$suite-minbase-$key.tar.gz"
@@ -141,65 +145,79 @@ in_root() {  # $1: root name, $2: shell command, run with a clean environment
   wait $!
 }
 
-begin "unpacking the build root"
-new_root build
-for tool in git make; do
-  in_root build "command -v $tool >/dev/null" || fail "the pristine root has no $tool"
-done
+if [ -n "${FRESH_ROOT_PACKAGE:-}" ]; then
+  # Only the package's part, for a package built beforehand.
+  debs=("$(realpath "$FRESH_ROOT_PACKAGE")")
+else
+  begin "unpacking the build root"
+  new_root build
+  for tool in git make; do
+    in_root build "command -v $tool >/dev/null" || fail "the pristine root has no $tool"
+  done
 
-begin "cloning $commit into the root"
-git clone -q --no-hardlinks "$repo" "$work/build/root/orbit-inn"
-git -C "$work/build/root/orbit-inn" checkout -q --detach "$commit"
+  begin "cloning $commit into the root"
+  git clone -q --no-hardlinks "$repo" "$work/build/root/orbit-inn"
+  git -C "$work/build/root/orbit-inn" checkout -q --detach "$commit"
 
-begin "make test (the README's command) in the pristine root"
-in_root build "cd /root/orbit-inn && make test JOBS=$jobs" || fail "make test failed in the pristine root"
+  begin "make test (the README's command) in the pristine root"
+  in_root build "cd /root/orbit-inn && make test JOBS=$jobs" || fail "make test failed in the pristine root"
 
-begin "make play under xvfb-run for ${play_seconds}s with a screenshot"
-in_root build "command -v xvfb-run >/dev/null" || fail "install-deps.sh did not install xvfb-run"
-in_root build "cd /root/orbit-inn && xvfb-run -a -s '-screen 0 1280x720x24' make play \
-    ARGS='--data-dir /tmp/play --run-for $play_seconds --screenshot /tmp/play.png --screenshot-at $((play_seconds - 2))'" ||
-  fail "make play failed"
-python3 "$repo/scripts/check-screenshot.py" "$work/build/tmp/play.png" || fail "the screenshot is blank or missing"
-cp "$work/build/tmp/play.png" "$cache/last-play.png"
+  begin "make play under xvfb-run for ${play_seconds}s with a screenshot"
+  in_root build "command -v xvfb-run >/dev/null" || fail "install-deps.sh did not install xvfb-run"
+  in_root build "cd /root/orbit-inn && xvfb-run -a -s '-screen 0 1280x720x24' make play \
+      ARGS='--data-dir /tmp/play --run-for $play_seconds --screenshot /tmp/play.png --screenshot-at $((play_seconds - 2))'" ||
+    fail "make play failed"
+  python3 "$repo/scripts/check-screenshot.py" "$work/build/tmp/play.png" || fail "the screenshot is blank or missing"
+  cp "$work/build/tmp/play.png" "$cache/last-play.png"
 
-if ! grep -q '^package:' "$work/build/root/orbit-inn/Makefile"; then
-  echo "=== fresh-root: passed (no make package in this commit)"
-  exit 0
+  if ! grep -q '^package:' "$work/build/root/orbit-inn/Makefile"; then
+    echo "=== fresh-root: passed (no make package in this commit)"
+    exit 0
+  fi
+
+  begin "make package in the build root"
+  in_root build "cd /root/orbit-inn && make package JOBS=$jobs" || fail "make package failed"
+  debs=("$work/build/root/orbit-inn/build/"orbit-inn_*_amd64.deb)
+  [ -f "${debs[0]}" ] || fail "make package made no build/orbit-inn_*_amd64.deb"
 fi
-
-begin "make package in the build root"
-in_root build "cd /root/orbit-inn && make package JOBS=$jobs" || fail "make package failed"
-debs=("$work/build/root/orbit-inn/build/"orbit-inn_*_amd64.deb)
-[ -f "${debs[0]}" ] || fail "make package made no build/orbit-inn_*_amd64.deb"
 
 begin "installing the package into a pristine root without build tools"
 new_root player
 cp "${debs[0]}" "$work/player/root/"
 deb=$(basename "${debs[0]}")
-in_root player "apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./$deb" \
+in_root player "cd /root && apt-get update -q >/dev/null && DEBIAN_FRONTEND=noninteractive apt-get install -y -q ./$deb" \
   >"$work/player-install.log" 2>&1 || { tail -n 30 "$work/player-install.log" >&2; fail "apt-get install ./$deb"; }
 for tool in g++ cc cmake; do
   ! in_root player "command -v $tool >/dev/null" || fail "the player's root has $tool: the package pulled in build tools"
 done
 
+# A player plays as a user of their own, whose PATH has /usr/games, with the default data directory.
+in_root player "useradd -m -s /bin/bash player" || fail "adding a user to the player's root"
+as_player() {
+  chroot --userspec=player:player "$work/player" /usr/bin/env -i HOME=/home/player USER=player LANG=C.UTF-8 \
+    PATH=/usr/local/bin:/usr/bin:/bin:/usr/local/games:/usr/games TERM=dumb bash -c "cd && $1" &
+  wait $!
+}
+
 begin "orbit-inn --version in the player's root"
-version=$(in_root player "orbit-inn --version") || fail "orbit-inn --version failed"
+version=$(as_player "orbit-inn --version") || fail "orbit-inn --version failed (is it on the PATH?)"
 echo "$version"
 want=$(dpkg-deb -f "${debs[0]}" Version)
-[[ "$version" == *"$want"* ]] || fail "--version says '$version', the package is $want"
+[ "$version" = "orbit-inn $want" ] || fail "--version says '$version', the package is $want"
 
 begin "a headless autoplay run of 120 s from the package"
-in_root player "cd /tmp && orbit-inn --headless --autoplay --run-for 120 --report /tmp/R --data-dir /tmp/d" ||
-  fail "the headless run failed"
-python3 "$repo/scripts/check-report.py" "$work/player/tmp/R" || fail "the report's coins balance is wrong"
+as_player "orbit-inn --headless --autoplay --run-for 120 --report R" || fail "the headless run failed"
+python3 "$repo/scripts/check-report.py" "$work/player/home/player/R" || fail "the report's coins balance is wrong"
+[ -s "$work/player/home/player/.local/share/orbit-inn/orbit-inn.log" ] ||
+  fail "no log file in the player's data directory"
 
 begin "a windowed screenshot from the package (xvfb installed for the check only)"
 in_root player "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends xvfb xauth >/dev/null" ||
   fail "installing xvfb for the check"
-in_root player "cd /tmp && xvfb-run -a -s '-screen 0 1280x720x24' orbit-inn --data-dir /tmp/w --run-for $play_seconds \
-    --screenshot /tmp/pkg.png --screenshot-at $((play_seconds - 2))" || fail "the windowed run failed"
-python3 "$repo/scripts/check-screenshot.py" "$work/player/tmp/pkg.png" || fail "the package's screenshot is blank"
-cp "$work/player/tmp/pkg.png" "$cache/last-package.png"
+as_player "xvfb-run -a -s '-screen 0 1280x720x24' orbit-inn --run-for $play_seconds \
+    --screenshot pkg.png --screenshot-at $((play_seconds - 2))" || fail "the windowed run failed"
+python3 "$repo/scripts/check-screenshot.py" "$work/player/home/player/pkg.png" || fail "the package's screenshot is blank"
+cp "$work/player/home/player/pkg.png" "$cache/last-package.png"
 
 step="done"
 echo "=== fresh-root: passed"
