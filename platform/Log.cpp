@@ -25,8 +25,9 @@ std::string filePath;
 std::size_t fileBytes = 0;
 bool fileFull = false;
 // Lines from before the file opens (the command line's and the environment's warnings) wait for it, a few.
+// Never destroyed: a static destructor may still log at exit.
 bool fileEverOpened = false;
-std::vector<std::string> early;
+std::vector<std::string>* early = new std::vector<std::string>;
 constexpr std::size_t kEarlyLines = 64;
 
 bool Quiet() {
@@ -75,8 +76,8 @@ std::string Numbered(const std::string& dir, int n) {
 }
 
 void ToFile(LogLevel level, const std::string& line) {
-  if (fileFd < 0 && !fileEverOpened && early.size() < kEarlyLines)
-    early.push_back(fmt::format("{} {}: {}\n", Stamp(), LevelName(level), line));
+  if (fileFd < 0 && !fileEverOpened && early->size() < kEarlyLines)
+    early->push_back(fmt::format("{} {}: {}\n", Stamp(), LevelName(level), line));
   if (fileFd < 0 || fileFull) return;
   std::string text = fmt::format("{} {}: {}\n", Stamp(), LevelName(level), line);
   if (fileBytes + text.size() > Log::kLogFileLimit) {
@@ -146,11 +147,12 @@ bool Log::OpenFile(const std::string& dir, std::string* error) {
   fileFull = false;
   if (!fileEverOpened) {
     fileEverOpened = true;
-    for (const std::string& text : early) {
+    for (const std::string& text : *early) {
       WriteAll(fileFd, text);
       fileBytes += text.size();
     }
-    early = {};
+    early->clear();
+    early->shrink_to_fit();
   }
   return true;
 }

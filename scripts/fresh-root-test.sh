@@ -57,6 +57,29 @@ cleanup() {
 }
 trap cleanup EXIT
 
+drop_root() {  # $1: name; ends what runs in it, undoes its mounts and deletes it, to give its disk back
+  local root="$work/$1" i kept=()
+  kill_inside "$root"
+  for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do
+    if [[ "${mounts[i]}" == "$root/"* ]]; then
+      umount -R "${mounts[i]}" 2>/dev/null || umount -R -l "${mounts[i]}" || fail "cannot unmount ${mounts[i]}"
+    fi
+  done
+  for i in "${mounts[@]}"; do [[ "$i" == "$root/"* ]] || kept+=("$i"); done
+  mounts=("${kept[@]+"${kept[@]}"}")
+  ! grep -q " $root/" /proc/self/mounts || fail "mounts under $root remain"
+  rm -rf --one-file-system "$root"
+}
+
+# A build root with its build and the package's build takes about 7 GiB; say so now rather than as a compiler's
+# "No space left on device" half an hour later.
+need_gib=${FRESH_ROOT_NEED_GIB:-9}
+free_gib=$(( $(df -Pk "$work" | awk 'NR == 2 {print $4}') / 1024 / 1024 ))
+if [ "$free_gib" -lt "$need_gib" ]; then
+  step="checking disk space"
+  fail "$work has $free_gib GiB free, the test needs about $need_gib (FRESH_ROOT_NEED_GIB)"
+fi
+
 # The machine's own Debian mirror, from its apt sources (deb822 first, then the one-line format).
 mirror_for() {  # $1: suite; prints the first URI that serves it
   local want=$1 file
@@ -177,8 +200,12 @@ else
 
   begin "make package in the build root"
   in_root build "cd /root/orbit-inn && make package JOBS=$jobs" || fail "make package failed"
-  debs=("$work/build/root/orbit-inn/build/"orbit-inn_*_amd64.deb)
-  [ -f "${debs[0]}" ] || fail "make package made no build/orbit-inn_*_amd64.deb"
+  built=("$work/build/root/orbit-inn/build/"orbit-inn_*_amd64.deb)
+  [ -f "${built[0]}" ] || fail "make package made no build/orbit-inn_*_amd64.deb"
+  cp "${built[0]}" "$work/"
+  debs=("$work/$(basename "${built[0]}")")
+  begin "removing the build root"
+  drop_root build
 fi
 
 begin "installing the package into a pristine root without build tools"
