@@ -71,9 +71,9 @@ drop_root() {  # $1: name; ends what runs in it, undoes its mounts and deletes i
   rm -rf --one-file-system "$root"
 }
 
-# A build root with its build and the package's build takes about 7 GiB; say so now rather than as a compiler's
+# A build root with its packages and build peaks at about 6 GiB; say so now rather than as a compiler's
 # "No space left on device" half an hour later.
-need_gib=${FRESH_ROOT_NEED_GIB:-9}
+need_gib=${FRESH_ROOT_NEED_GIB:-7}
 free_gib=$(( $(df -Pk "$work" | awk 'NR == 2 {print $4}') / 1024 / 1024 ))
 if [ "$free_gib" -lt "$need_gib" ]; then
   step="checking disk space"
@@ -192,6 +192,8 @@ else
     fail "make play failed"
   python3 "$repo/scripts/check-screenshot.py" "$work/build/tmp/play.png" || fail "the screenshot is blank or missing"
   cp "$work/build/tmp/play.png" "$cache/last-play.png"
+  # The package is built apart (build/package); the test build's 4 GiB can go first.
+  rm -rf --one-file-system "$work/build/root/orbit-inn/build"
 
   if ! grep -q '^package:' "$work/build/root/orbit-inn/Makefile"; then
     echo "=== fresh-root: passed (no make package in this commit)"
