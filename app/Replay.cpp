@@ -198,6 +198,7 @@ int RunReplay(const AppOptions& options) {
   session.Start();
   ReplayPlayer player(session, recording, options.replayFile);
   double dt = 0;
+  EnterFrameLoop();
   while (!session.ShouldStop() && player.NextFrame(dt)) session.Frame(dt);
   return FinishReplay(session, player, recording, options);
 }

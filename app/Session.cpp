@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <unistd.h>
 #include <vector>
 #include <cstdio>
 #include <stdexcept>
@@ -24,7 +25,18 @@ namespace orbit {
 namespace {
 constexpr const char* kBootScene = "Level_0";
 volatile std::sig_atomic_t stopSignal = 0;
-void OnStopSignal(int) { stopSignal = 1; }
+volatile std::sig_atomic_t inFrameLoop = 0;
+// Inside the frame loop a stop ends the run at the next frame, which saves. Before it, or at a second signal, the
+// run may be stuck in a call that never returns (a pipe planted where a file should be), so the signal ends it.
+void OnStopSignal(int sig) {
+  if (inFrameLoop && !stopSignal) {
+    stopSignal = 1;
+    return;
+  }
+  static const char kMessage[] = "orbit-inn: stopped by a signal\n";
+  [[maybe_unused]] ssize_t n = ::write(2, kMessage, sizeof kMessage - 1);
+  ::_exit(128 + sig);
+}
 }  // namespace
 
 std::string InstalledAssetDir() {
@@ -41,9 +53,13 @@ std::string InstalledAssetDir() {
 
 bool StopSignalled() { return stopSignal != 0; }
 void InstallStopSignals() {
-  std::signal(SIGINT, OnStopSignal);
-  std::signal(SIGTERM, OnStopSignal);
+  struct sigaction sa {};
+  sa.sa_handler = OnStopSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
 }
+void EnterFrameLoop() { inFrameLoop = 1; }
 
 Session::Session(const AppOptions& options, const RecordingHeader* replaying)
     : screenSize(float(std::max(options.windowWidth, 1)), float(std::max(options.windowHeight, 1))),
@@ -69,9 +85,13 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
   }
   std::string dataDir = options_.dataDir.empty() ? Files::DefaultDataDir() : options_.dataDir;
   if (!Files::EnsureDirectory(dataDir)) throw std::runtime_error("data directory " + dataDir + " cannot be created");
+  // The directory is opened once here; the lock and every file operation of the run go through that handle, so
+  // re-pointing a link to it cannot move this run (or a second one) elsewhere.
+  Files files(dataDir);
+  if (!files.open()) throw std::runtime_error(files.openError());
   // Two runs on one directory would overwrite each other's saves; the second one stops here.
   std::string error;
-  auto lock = DataDirLock::Acquire(dataDir, &error);
+  auto lock = DataDirLock::Acquire(files, &error);
   if (!lock) throw std::runtime_error(error);
   dataDirLock_ = std::move(*lock);
   // Under the lock, so a second run on the same directory cannot rotate this run's log away.
@@ -82,10 +102,10 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
     else
       Log::Warn("{}", logError);
   }
-  Files::RecoverCommit(dataDir);
   WorldOptions wo;
   wo.seed = options_.seed;
   wo.dataDir = dataDir;
+  wo.dataFiles = files;  // the world finishes an interrupted commit before it reads anything
   if (const char* assets = std::getenv("ORBIT_ASSETS")) wo.assetDir = assets;
   else wo.assetDir = InstalledAssetDir();
   world_ = std::make_unique<World>(wo);
@@ -242,11 +262,11 @@ void Session::StartRecording(const std::string& file) {
   h.autoplay = options_.autoplay;
   h.input = scriptText_;
   // The saves and preferences as the game is about to read them (an interrupted save already rolled forward).
-  const std::string& dir = world_->files().dataDir();
-  for (const std::string& name : Files::List(dir)) {
+  Files& files = world_->files();
+  for (const std::string& name : files.Names()) {
     if (!BundledFileName(name) || name == Files::kCommitRecord) continue;
     std::string error;
-    if (auto text = Files::ReadAllText(dir + "/" + name, &error, Recording::kMaxBundledFile))
+    if (auto text = files.Read(name, &error, Recording::kMaxBundledFile))
       h.files.emplace_back(name, std::move(*text));
     else
       Log::Warn("Recording leaves out {}: {}", name, error);
@@ -299,9 +319,10 @@ int Session::Finish() {
 }
 
 int RunHeadless(const AppOptions& options) {
-  Session session(options);
   InstallStopSignals();
+  Session session(options);
   session.Start();
+  EnterFrameLoop();
   while (!session.ShouldStop()) session.Frame(options.frameTime);
   return session.Finish();
 }

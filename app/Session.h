@@ -99,7 +99,10 @@ private:
 // installed one (the build's asset folder then stands).
 std::string InstalledAssetDir();
 bool StopSignalled();
+// From the first call on, a termination signal ends the process at once, until EnterFrameLoop: inside the loop the
+// first one asks the run to stop (and save), and a second one ends it.
 void InstallStopSignals();
+void EnterFrameLoop();
 
 int RunHeadless(const AppOptions& options);
 

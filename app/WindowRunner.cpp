@@ -238,6 +238,7 @@ int RunWindowed(const AppOptions& given) {
 
   int exitStatus = 0;
   {
+    InstallStopSignals();
     Session session(options, recording ? &recording->header : nullptr);
     if (SDL_Locale* locales = recording ? nullptr : SDL_GetPreferredLocales()) {
       // The first preferred language the game knows; the environment's choice stays when none is.
@@ -250,7 +251,6 @@ int RunWindowed(const AppOptions& given) {
       }
       SDL_free(locales);
     }
-    InstallStopSignals();
     InputDevices devices;
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
     WindowEvents events(session.world(), devices);
@@ -280,6 +280,7 @@ int RunWindowed(const AppOptions& given) {
     Uint64 last = SDL_GetPerformanceCounter();
 
     bool replayQuit = false;
+    EnterFrameLoop();
     while (!session.ShouldStop() && !events.quitRequested() && !replayQuit) {
       const glm::vec2 windowSize(window->WindowSize());
       SDL_Event e;

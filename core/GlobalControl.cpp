@@ -1,6 +1,8 @@
 // The progress holder's singleton rule, the copy between controller and records, and the save file codec.
 #include "core/GlobalControl.h"
 
+#include <filesystem>
+
 #include <algorithm>
 #include <climits>
 #include <tuple>
@@ -184,14 +186,15 @@ enum class ReadResult { missing, read, unreadable };
 // Parses a save file into a fresh record. A file that cannot be read or parsed is moved aside first, so the
 // next save cannot overwrite it.
 template <class R>
-ReadResult ReadSave(const std::string& path, R& out, std::set<std::string>& unmovable) {
-  if (path.empty() || !Files::Exists(path)) return ReadResult::missing;
+ReadResult ReadSave(Files& files, const std::string& path, R& out, std::set<std::string>& unmovable) {
+  const std::string name = std::filesystem::path(path).filename().string();
+  if (path.empty() || !files.Has(name)) return ReadResult::missing;
   std::string error;
-  if (auto text = Files::ReadAllText(path, &error)) {
+  if (auto text = files.Read(name, &error)) {
     Json j = ParseJsonText<Json>(*text, &error);
     if (!j.is_discarded() && Decode(j, out, "", error)) return ReadResult::read;
   }
-  if (auto moved = Files::MoveAside(path)) {
+  if (auto moved = files.SetAside(name)) {
     Log::Warn("Save file {} is unusable ({}); moved aside to {}; keeping the values in memory", path, error, *moved);
   } else {
     unmovable.insert(path);
@@ -276,7 +279,7 @@ void GlobalControl::LoadPlayerData() {
   RecoverInterruptedSave();
   auto record = std::make_shared<PlayerSave>();
   const std::string path = PlayerFilePath();
-  if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
+  if (ReadSave(world().files(), path, *record, unmovable_) != ReadResult::read) return;
   player = record;
   LogClamped(path, CopyFromRecord(*this, *player));
 }
@@ -285,7 +288,7 @@ void GlobalControl::LoadLevelData() {
   RecoverInterruptedSave();
   auto record = std::make_shared<Level>();
   const std::string path = LevelFilePath(savedLevel);
-  if (ReadSave(path, *record, unmovable_) != ReadResult::read) return;
+  if (ReadSave(world().files(), path, *record, unmovable_) != ReadResult::read) return;
   level = record;
   if (!level->places) level->places = std::make_shared<SavedPlaces>();
   std::string clamped = ClampPlaces(*level->places);
@@ -311,9 +314,11 @@ void GlobalControl::WriteSave(const std::string& path, std::string text) {
     return;
   }
   WaitForSaves();  // an older background commit must not land over this file afterwards
-  const bool existed = Files::Exists(path);
+  Files& files = world().files();
+  const std::string name = std::filesystem::path(path).filename().string();
+  const bool existed = files.Has(name);
   std::string error;
-  if (!Files::WriteAllText(path, text, &error)) ReportSaveFailure(error, existed);
+  if (!files.Write(name, text, &error)) ReportSaveFailure(error, existed);
 }
 
 void GlobalControl::ReportSaveFailure(const std::string& error, bool previousKept) {
@@ -350,10 +355,15 @@ void GlobalControl::SaveProgress() {
   WaitForSaves();
   std::vector<std::pair<std::string, std::string>> files;
   if (!GatherSave(files, true)) return;
+  Files& dir = world().files();
+  std::vector<Files::Change> changes;
   bool existed = true;
-  for (auto& f : files) existed = existed && Files::Exists(f.first);
+  for (auto& [path, text] : files) {
+    changes.emplace_back(std::filesystem::path(path).filename().string(), std::move(text));
+    existed = existed && dir.Has(changes.back().first);
+  }
   std::string error;
-  if (!Files::WriteAllTogether(world().files().dataDir(), files, &error)) ReportSaveFailure(error, existed);
+  if (!dir.Commit(changes, &error)) ReportSaveFailure(error, existed);
 }
 
 // The periodic save logs nothing: a pause or quit names the path, and a line each period would say nothing new.
@@ -362,7 +372,7 @@ void GlobalControl::SaveProgressInBackground() {
   std::vector<std::pair<std::string, std::string>> files;
   if (!GatherSave(files, false)) return;
   if (!commits_) commits_ = std::make_unique<BackgroundCommit>();
-  commits_->Submit(world().files().dataDir(), std::move(files));
+  commits_->Submit(world().files(), std::move(files));
 }
 
 void GlobalControl::WaitForSaves() {
@@ -382,8 +392,7 @@ void GlobalControl::ReportBackgroundFailures() {
 
 void GlobalControl::RecoverInterruptedSave() {
   WaitForSaves();  // a commit still being written is not an interrupted one
-  const std::string& dir = world().files().dataDir();
-  if (!dir.empty()) Files::RecoverCommit(dir);
+  world().files().Recover();
 }
 
 void GlobalControl::DeleteAllData() {
@@ -391,8 +400,14 @@ void GlobalControl::DeleteAllData() {
   EnsureRecords();
   // Only the level files that exist: openedLevels may be 2^31 - 1 in an edited file, and asking for every number
   // up to it would take the better part of two hours.
-  if (const std::string& dir = world().files().dataDir(); !dir.empty())
-    for (const std::string& name : Files::List(dir)) {
+  Files& files = world().files();
+  const std::string& dir = files.dataDir();
+  Preferences& prefs = world().preferences();
+  // The files and the preference store go as one commit: a kill at any point leaves all of them or none, so the
+  // once-only events can neither survive a deleted save nor vanish beside a kept one.
+  std::vector<Files::Change> changes;
+  if (!dir.empty())
+    for (const std::string& name : files.Names()) {
       if (name.size() <= 14 || name.compare(0, 9, "LevelData") != 0 || name.compare(name.size() - 5, 5, ".json") != 0)
         continue;
       const std::string digits = name.substr(9, name.size() - 14);
@@ -400,15 +415,22 @@ void GlobalControl::DeleteAllData() {
       const int64_t n = std::stoll(digits);
       // The name the game itself writes for that number, so "LevelData01.json" is left alone.
       if (n > int64_t(openedLevels) || LevelFilePath(int(n)) != dir + "/" + name) continue;
-      Files::Delete(dir + "/" + name);
+      changes.emplace_back(name, std::nullopt);
       unmovable_.erase(dir + "/" + name);
     }
   std::string playerPath = PlayerFilePath();
-  if (!playerPath.empty() && Files::Exists(playerPath)) Files::Delete(playerPath);
+  if (!playerPath.empty() && files.Has("PlayerData.json")) changes.emplace_back("PlayerData.json", std::nullopt);
   unmovable_.erase(playerPath);
-  Preferences& prefs = world().preferences();
   prefs.DeleteAll();
-  prefs.Save();  // otherwise the old keys come back from the file on the next start
+  if (files.open()) {
+    // Otherwise the old keys come back from the file on the next start.
+    if (!prefs.fileName().empty()) changes.emplace_back(prefs.fileName(), prefs.Text());
+    std::string error;
+    if (!files.Commit(changes, &error)) {
+      Log::Error("Delete-all not written ({}); the saved progress stays on disk", error);
+      files.NoteFailure("delete-all not written: " + error);
+    }
+  }
   ForEachSaveField([&](const auto& row) {
     if (row.afterDeleteAll) Clear(this->*row.field, *row.afterDeleteAll);
   });

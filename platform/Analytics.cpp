@@ -8,8 +8,7 @@
 namespace orbit {
 
 AnalyticsServices::AnalyticsServices(World& world) {
-  if (const std::string& dir = world.files().dataDir(); !dir.empty())
-    log_ = std::make_unique<EventLog>(dir + "/" + kLogFile);
+  if (!world.files().dataDir().empty()) log_ = std::make_unique<EventLog>(world.files(), kLogFile);
   events_ = std::make_unique<LocalEventAnalytics>(world, log_.get());
   sessions_ = std::make_unique<LocalSessionAnalytics>(world, log_.get());
   publisher_ = std::make_unique<LocalPublisherSdk>(world, log_.get());

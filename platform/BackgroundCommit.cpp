@@ -1,6 +1,8 @@
 // The commit worker: a queue of file sets, one thread writing them in order.
 #include "platform/BackgroundCommit.h"
 
+#include <filesystem>
+
 #include "platform/Files.h"
 
 namespace orbit {
@@ -23,11 +25,13 @@ BackgroundCommit::~BackgroundCommit() {
   if (worker_.joinable()) worker_.join();
 }
 
-void BackgroundCommit::Submit(std::string dir, FileSet files) {
+void BackgroundCommit::Submit(const std::string& dir, FileSet files) { Submit(Files(dir), std::move(files)); }
+
+void BackgroundCommit::Submit(Files dir, FileSet files) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     // The worker takes a job off the queue before writing it, so a queued one has not started.
-    if (!queue_.empty() && queue_.back().dir == dir && SamePaths(queue_.back().files, files))
+    if (!queue_.empty() && queue_.back().dir.dataDir() == dir.dataDir() && SamePaths(queue_.back().files, files))
       queue_.back().files = std::move(files);
     else
       queue_.push_back(Job{std::move(dir), std::move(files)});
@@ -61,9 +65,19 @@ void BackgroundCommit::Run() {
     writing_ = true;
     lock.unlock();
     bool existed = true;
-    for (const auto& f : job.files) existed = existed && Files::Exists(f.first);
+    std::vector<Files::Change> changes;
     std::string error;
-    const bool ok = Files::WriteAllTogether(job.dir, job.files, &error);
+    bool ok = true;
+    for (const auto& [path, text] : job.files) {
+      const std::filesystem::path p(path);
+      if (p.parent_path().string() != job.dir.dataDir()) {
+        error = "cannot commit " + path + ": not in " + job.dir.dataDir();
+        ok = false;
+      }
+      changes.emplace_back(p.filename().string(), text);
+      existed = existed && job.dir.Has(changes.back().first);
+    }
+    ok = ok && job.dir.Commit(changes, &error);
     lock.lock();
     writing_ = false;
     if (!ok) failures_.push_back(Failure{std::move(error), existed});

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Files.h"
+
 namespace orbit {
 
 // One worker, commits in the order they were handed in. A commit still waiting when a newer one of the same files
@@ -28,7 +30,9 @@ public:
   BackgroundCommit& operator=(const BackgroundCommit&) = delete;
   ~BackgroundCommit();
 
-  void Submit(std::string dir, FileSet files);
+  // Into the directory that dir has open (its handle, so a re-pointed link does not move the commit).
+  void Submit(Files dir, FileSet files);
+  void Submit(const std::string& dir, FileSet files);
   // Returns once nothing is waiting or being written: call it before anything else touches these files.
   void Wait();
   // Failures since the last call, oldest first.
@@ -38,7 +42,7 @@ public:
 
 private:
   struct Job {
-    std::string dir;
+    Files dir;
     FileSet files;
   };
   void Run();

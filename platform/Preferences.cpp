@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 
 #include "platform/Files.h"
@@ -11,7 +12,19 @@
 
 namespace orbit {
 
-Preferences::Preferences(std::string path) : path_(std::move(path)) { Load(); }
+Preferences::Preferences(std::string path) : path_(std::move(path)) {
+  if (!path_.empty()) {
+    const std::filesystem::path p(path_);
+    files_ = Files(p.has_parent_path() ? p.parent_path().string() : std::string("."));
+    name_ = p.filename().string();
+  }
+  Load();
+}
+
+Preferences::Preferences(Files files, std::string name)
+    : files_(std::move(files)), name_(std::move(name)), path_(files_.PathOf(name_)) {
+  Load();
+}
 
 int Preferences::GetInt(const std::string& key, int fallback) const {
   auto it = values_.find(key);
@@ -20,9 +33,9 @@ int Preferences::GetInt(const std::string& key, int fallback) const {
 
 void Preferences::Load() {
   values_.clear();
-  if (path_.empty() || !Files::Exists(path_)) return;
+  if (path_.empty() || !files_.Has(name_)) return;
   std::string error;
-  auto text = Files::ReadAllText(path_, &error);
+  auto text = files_.Read(name_, &error);
   nlohmann::json j = text ? ParseJsonText(*text, &error) : nlohmann::json(nlohmann::json::value_t::discarded);
   if (!j.is_discarded() && !j.is_object()) error = "not a JSON object";
   if (j.is_object()) {
@@ -40,18 +53,22 @@ void Preferences::Load() {
   }
   if (!error.empty()) {
     values_.clear();
-    auto moved = Files::MoveAside(path_);
+    auto moved = files_.SetAside(name_);
     Log::Warn("Preferences file {} is unusable ({}); moved aside to {}; starting with defaults", path_, error,
               moved.value_or("(could not move)"));
   }
 }
 
-bool Preferences::Save() {
-  if (path_.empty()) return true;
+std::string Preferences::Text() const {
   nlohmann::json j = nlohmann::json::object();
   for (auto& [k, v] : values_) j[k] = v;
+  return j.dump();
+}
+
+bool Preferences::Save() {
+  if (path_.empty()) return true;
   lastError_.clear();
-  if (!Files::WriteAllText(path_, j.dump(), &lastError_)) {
+  if (!files_.Write(name_, Text(), &lastError_)) {
     Log::Error("Preferences not saved: {}", lastError_);
     return false;
   }

@@ -52,9 +52,12 @@ World::World(WorldOptions options)
     options_.assetDir = ORBIT_ASSET_DIR;
 #endif
   }
-  files_.SetDataDir(options_.dataDir);
-  preferences_ = std::make_unique<Preferences>(options_.dataDir.empty() ? std::string()
-                                                                         : options_.dataDir + "/preferences.json");
+  if (options_.dataFiles.open()) files_ = options_.dataFiles;
+  else files_.SetDataDir(options_.dataDir);
+  // An interrupted commit may hold the preferences too: it is finished before anything is read.
+  files_.Recover();
+  preferences_ = files_.dataDir().empty() ? std::make_unique<Preferences>()
+                                          : std::make_unique<Preferences>(files_, "preferences.json");
   behaviours_.reserve(1024);
   for (auto& h : handlers_) h.reserve(1024);
   pendingStart_.reserve(256);

@@ -46,6 +46,7 @@ struct WorldOptions {
   double fixedDeltaTime = 0.02;
   std::string assetDir;       // holds scenes/; empty: the build's asset folder
   std::string dataDir;        // save files and preferences; empty: nothing is written
+  Files dataFiles;            // dataDir already opened (and locked) by the caller; else the world opens dataDir
   int maxStepsPerFrame = 0;   // 0: no cap (headless); a window caps catch-up after a stall
 };
 

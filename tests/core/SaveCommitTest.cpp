@@ -160,7 +160,9 @@ TEST_F(SaveCommitTest, AFailedBackgroundSaveKeepsTheOldPairAndIsReportedOnce) {
   const std::vector<std::string> logged = Log::StopCapture();
   Files::SetFaultHook(nullptr);
   ASSERT_EQ(world().files().failures().size(), 1u) << "the same fault again says nothing new";
-  EXPECT_NE(world().files().failures()[0].find("PlayerData.json"), std::string::npos) << world().files().failures()[0];
+  // The commit record is the first file a commit replaces, so its path is the one named.
+  EXPECT_NE(world().files().failures()[0].find(dir / Files::kCommitRecord), std::string::npos)
+      << world().files().failures()[0];
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("the previous file is kept"), std::string::npos) << logged[0];
   EXPECT_EQ(Read(Boot()), before);

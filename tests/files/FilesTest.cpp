@@ -51,7 +51,8 @@ TEST(FilesTest, BackgroundCommitsLandInOrderAndAWaitingOneGivesWay) {
       cv.notify_all();
       cv.wait(lock, [&] { return release; });
     }
-    if (step == "rename" && path == a) landed.push_back(ReadText(a + Files::kStagedSuffix));
+    // A commit has landed when its record goes.
+    if (step == "unlink" && path == d / Files::kCommitRecord) landed.push_back(ReadText(a));
     return false;
   });
   {
