@@ -1,6 +1,9 @@
 // The local analytics services: answers handed to the main thread, the JSON lines file and its rotation, and the
 // first reporter's dependency check on a worker thread.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <atomic>
 #include <chrono>
@@ -121,6 +124,42 @@ TEST(EventLog, RotatesAtTheSizeLimitKeepingTheNewestFilesAndNoLineIsLostOrSplit)
   EventLog again(dir / "analytics.jsonl", ReadText(dir / "analytics.jsonl").size(), 2);
   ASSERT_TRUE(again.Append("analytics", "next_run"));
   EXPECT_EQ(Lines(dir / "analytics.jsonl").size(), 1u);
+}
+
+// A full disk takes part of a line: the part is taken back, so every line in the file is whole. A line that an
+// earlier run left cut short is ended before the first line of this one.
+TEST(EventLog, WholeLinesOrNothingAndATornLineIsEndedFirst) {
+  ScratchDir dir;
+  const std::string path = dir / "analytics.jsonl";
+  const std::string torn = R"({"name":"fire_step_1","serv)";
+  WriteText(path, torn);
+  EventLog log(path);
+  ASSERT_TRUE(log.Append("analytics", "fire_step_2"));
+  const std::string afterFirst = ReadText(path);
+  ASSERT_EQ(afterFirst.substr(0, torn.size() + 1), torn + "\n");
+  EXPECT_EQ(nlohmann::json::parse(afterFirst.substr(torn.size() + 1))["name"], "fire_step_2");
+
+  // The file may grow by ten more bytes only, as on a disk that is all but full.
+  struct rlimit old;
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  struct rlimit tight = old;
+  tight.rlim_cur = afterFirst.size() + 10;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+  const bool written = log.Append("analytics", "fire_step_3");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldHandler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(ReadText(path), afterFirst);
+
+  ASSERT_TRUE(log.Append("analytics", "fire_step_4"));
+  std::vector<nlohmann::json> lines;
+  std::istringstream in(ReadText(path));
+  for (std::string line; std::getline(in, line);) lines.push_back(nlohmann::json::parse(line, nullptr, false));
+  ASSERT_EQ(lines.size(), 3u);
+  EXPECT_TRUE(lines[0].is_discarded());
+  EXPECT_EQ(lines[1]["name"], "fire_step_2");
+  EXPECT_EQ(lines[2]["name"], "fire_step_4");
 }
 
 TEST(EventLog, AFileThatCannotBeWrittenIsReportedOnceAndNothingElseBreaks) {

@@ -10,12 +10,14 @@
 #include "core/GlobalControl.h"
 #include "platform/Files.h"
 #include "platform/Log.h"
+#include "platform/Preferences.h"
+#include "platform/World.h"
 
 namespace orbit::test {
 namespace {
 
 const char* kControllerScene = R"({"objects": [
-  {"name": "GlobalControl", "behaviours": [{"type": "GlobalControl", "fields": {"coins": 3, "savedLevel": 1}}]}]})";
+  {"name": "GlobalControl", "behaviours": [{"type": "GlobalControl", "fields": {"coins": 3, "savedLevel": 1, "openedLevels": 1}}]}]})";
 
 // What the two files hold, read back through a fresh boot.
 struct Progress {
@@ -56,6 +58,29 @@ protected:
     GlobalControl& g = Boot();
     Set(g, before);
     g.SaveProgress();
+  }
+  // A save stopped by a kill just after its commit point: the record is in place, no file has been replaced yet.
+  void LeaveCommitPending() {
+    StartFromOldPair();
+    std::vector<std::pair<std::string, std::string>> calls;
+    Files::SetFaultHook([&](std::string_view step, const std::string& path) {
+      calls.emplace_back(step, path);
+      return false;
+    });
+    Set(*GlobalControl::instance, after);
+    GlobalControl::instance->SaveProgress();
+    size_t committed = 0;
+    while (committed < calls.size() &&
+           !(calls[committed].first == "rename" && calls[committed].second == dir / Files::kCommitRecord))
+      ++committed;
+    ASSERT_LT(committed, calls.size()) << "no commit record was put in place";
+    StartFromOldPair();
+    size_t step = 0;
+    Files::SetFaultHook([&](std::string_view, const std::string&) { return step++ > committed; });
+    Set(*GlobalControl::instance, after);
+    GlobalControl::instance->SaveProgress();
+    Files::SetFaultHook(nullptr);
+    ASSERT_TRUE(std::filesystem::exists(dir / Files::kCommitRecord));
   }
   // Coins already spent on the desk: losing the save of either file alone would lose or duplicate them.
   const Progress before{40, 0, 0, 0};
@@ -166,6 +191,101 @@ TEST_F(SaveCommitTest, AFailedBackgroundSaveKeepsTheOldPairAndIsReportedOnce) {
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_NE(logged[0].find("the previous file is kept"), std::string::npos) << logged[0];
   EXPECT_EQ(Read(Boot()), before);
+}
+
+// A boot whose recovery fails at one call, or at every call from one on (a disk that went bad, a second kill):
+// the commit is never reported finished when it was not, the run goes on from the committed state, and the next
+// clean boot finishes it.
+TEST_F(SaveCommitTest, ARecoveryStoppedAtAnyCallKeepsTheCommitForTheNextStart) {
+  LeaveCommitPending();
+  int calls = 0;
+  Files::SetFaultHook([&](std::string_view, const std::string&) { return ++calls < 0; });
+  EXPECT_EQ(Read(Boot()), after);
+  Files::SetFaultHook(nullptr);
+  ASSERT_GT(calls, 4);  // both files written, their syncs, the record deleted
+
+  for (bool onlyThatCall : {true, false})
+    for (int failAt = 0; failAt < calls; ++failAt) {
+      SCOPED_TRACE((onlyThatCall ? "only call " : "every call from ") + std::to_string(failAt));
+      LeaveCommitPending();
+      int call = 0;
+      Files::SetFaultHook(
+          [&](std::string_view, const std::string&) { return onlyThatCall ? call++ == failAt : call++ >= failAt; });
+      Log::StartCapture();
+      EXPECT_EQ(Read(Boot()), after) << "the run goes on from what was committed";
+      const auto lines = Log::StopCapture();
+      Files::SetFaultHook(nullptr);
+      const bool recordLeft = std::filesystem::exists(dir / Files::kCommitRecord);
+      for (const std::string& l : lines)
+        EXPECT_FALSE(recordLeft && l.find("Finished an interrupted save") != std::string::npos) << l;
+
+      EXPECT_EQ(Read(Boot()), after);
+      EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData1.json", "PlayerData.json"}));
+    }
+}
+
+// Delete-all takes the save files and the preference store (the once-only events with it) together or not at all.
+TEST_F(SaveCommitTest, DeleteAllStoppedAtAnyStepBootsIntoAllOfTheOldStateOrNoneOfIt) {
+  auto prepare = [&] {
+    StartFromOldPair();
+    world().preferences().SetInt("tutNum_3", 1);
+    ASSERT_TRUE(world().preferences().Save());
+  };
+  prepare();
+  int steps = 0;
+  Files::SetFaultHook([&](std::string_view, const std::string&) { return ++steps < 0; });
+  GlobalControl::instance->DeleteAllData();
+  Files::SetFaultHook(nullptr);
+  ASSERT_GT(steps, 3);
+
+  int sawOld = 0, sawCleared = 0;
+  for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+    SCOPED_TRACE("stopped at step " + std::to_string(stopAt));
+    prepare();
+    int step = 0;
+    Files::SetFaultHook([&](std::string_view, const std::string&) { return step++ >= stopAt; });
+    GlobalControl::instance->DeleteAllData();
+    Files::SetFaultHook(nullptr);
+
+    const Progress booted = Read(Boot());
+    const bool prefsKept = world().preferences().HasKey("tutNum_3");
+    const std::vector<std::string> entries = dir.Entries();
+    if (booted == before) {
+      ++sawOld;
+      EXPECT_TRUE(prefsKept);
+      EXPECT_EQ(entries, (std::vector<std::string>{"LevelData1.json", "PlayerData.json", "preferences.json"}));
+    } else {
+      ++sawCleared;
+      EXPECT_EQ(booted, (Progress{3, 0, -1, -1})) << "the scene's values, no file left to read";
+      EXPECT_FALSE(prefsKept);
+      EXPECT_TRUE(world().preferences().values().empty());
+      EXPECT_EQ(entries, (std::vector<std::string>{"preferences.json"}));
+    }
+  }
+  EXPECT_GT(sawOld, 0);
+  EXPECT_GT(sawCleared, 0);
+}
+
+// Only the game's own names: a record cannot be used to replace other files, and the clean-up keeps files of the
+// same shape that the game never wrote.
+TEST_F(SaveCommitTest, RecordsAndTheCleanUpTouchOnlyTheGamesFiles) {
+  StartFromOldPair();
+  WriteText(dir / "thesis.txt", "chapter one");
+  WriteText(dir / "thesis.txt.next", "overwritten");
+  WriteText(dir / "notes.json.next", "mine");
+  WriteText(dir / "report.json.tmp-abcdef", "mine too");
+  WriteText(dir / "PlayerData.json.tmp-abcdef", "a save's leftover");
+  WriteText(dir / "SaveCommit.json",
+            R"({"changes":[{"name":"thesis.txt","text":"overwritten"},{"name":"notes.json","delete":true}]})");
+  EXPECT_EQ(Read(Boot()), before);
+  EXPECT_EQ(ReadText(dir / "thesis.txt"), "chapter one");
+  EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"LevelData1.json", "PlayerData.json", "notes.json.next",
+                                                     "report.json.tmp-abcdef", "thesis.txt", "thesis.txt.next"}));
+  // An older version's record, by name and staged file.
+  WriteText(dir / "SaveCommit.json", R"({"files":["thesis.txt"]})");
+  Boot();
+  EXPECT_EQ(ReadText(dir / "thesis.txt"), "chapter one");
+  EXPECT_EQ(ReadText(dir / "thesis.txt.next"), "overwritten");
 }
 
 TEST_F(SaveCommitTest, ACommitRecordIsRolledForwardAndHostileNamesAreIgnored) {
