@@ -265,8 +265,12 @@ std::optional<std::string> Files::Read(const std::string& name, std::string* err
 }
 
 bool Files::Write(const std::string& name, const std::string& text, std::string* error) {
-  if (!open() || !IsPlainName(name)) {
-    errno = open() ? EINVAL : EBADF;
+  if (!open()) {
+    if (error) *error = "cannot write " + PathOf(name) + ": " + openError();
+    return false;
+  }
+  if (!IsPlainName(name)) {
+    errno = EINVAL;
     return Fail(error, "cannot write", PathOf(name));
   }
   if (commitPending() && IsGameFile(name)) return Commit({{name, text}}, error);
