@@ -4,10 +4,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <type_traits>
 #include <utility>
+
+#include "platform/Ref.h"
 
 namespace orbit {
 
+class Behaviour;
 class World;
 
 // Handle to a running sequence; awaiting it waits until that sequence ends.
@@ -32,6 +36,22 @@ public:
     uint64_t waitFor = 0;
     const std::function<bool()>* until = nullptr;  // lives in the awaiter, inside this frame
     World* world = nullptr;
+    // The behaviour whose member made the sequence. It may be hosted elsewhere (a persistent host, a button),
+    // but it reads its owner's state, so it ends when its owner's object goes, whoever hosts it.
+    Ref<Behaviour> owner;
+    bool owned = false;
+
+    promise_type() = default;
+    // g++ 12 deduces Self as a reference here, hence remove_cvref.
+    template <class Self, class... A>
+    explicit promise_type(Self& self, A&&...) {
+      using S = std::remove_cvref_t<Self>;
+      if constexpr (std::is_class_v<S> && std::is_base_of_v<Behaviour, S>) {
+        owner.Reset(const_cast<Behaviour*>(static_cast<const Behaviour*>(&self)));
+        owned = true;
+      }
+    }
+    bool OwnerGone() const { return owned && !owner.Get(); }
 
     Coroutine get_return_object() { return Coroutine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }

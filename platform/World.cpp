@@ -315,11 +315,11 @@ Object* World::CreateObject(std::string name, Transform* parent) {
 void World::Destroy(Object* o, float delay) {
   if (!o || o->destroyPending_) return;
   if (delay > 0) {
-    delayedDestroys_.push_back(DelayedDestroy{o, o->generation_, time_.time + double(delay)});
+    delayedDestroys_.push_back(DelayedDestroy{o, o->slot_, o->generation_, time_.time + double(delay)});
     return;
   }
   o->destroyPending_ = true;
-  destroyQueue_.push_back(DelayedDestroy{o, o->generation_, 0});
+  destroyQueue_.push_back(DelayedDestroy{o, o->slot_, o->generation_, 0});
 }
 
 void World::DontDestroyOnLoad(Object* o) {
@@ -339,11 +339,15 @@ Object* World::Find(const std::string& path) const {
   return nullptr;
 }
 
+bool World::Alive(const DelayedDestroy& d) const {
+  return ObjectTable::Alive(objectTable_.worldIndex(), d.slot, d.generation);
+}
+
 void World::ProcessDestroys() {
   if (!delayedDestroys_.empty()) {
     for (size_t i = 0; i < delayedDestroys_.size();) {
       auto& d = delayedDestroys_[i];
-      if (!ObjectTable::Alive(objectTable_.worldIndex(), d.object->slot_, d.generation)) {
+      if (!Alive(d)) {
         delayedDestroys_.erase(delayedDestroys_.begin() + long(i));
       } else if (time_.time + kTimeEpsilon >= d.due) {
         Object* o = d.object;
@@ -359,7 +363,7 @@ void World::ProcessDestroys() {
   for (size_t i = 0; i < destroyQueue_.size(); ++i) {
     auto d = destroyQueue_[i];
     // It may already be gone with a destroyed parent.
-    if (ObjectTable::Alive(objectTable_.worldIndex(), d.object->slot_, d.generation)) DestroyNow(d.object);
+    if (Alive(d)) DestroyNow(d.object);
   }
   destroyQueue_.clear();
   CompactObjects();
@@ -432,6 +436,10 @@ void World::FreeObject(Object* o) {
     StopSequencesOf(*raw);
     CancelInvokes(*raw);
   }
+  // Sequences this object's behaviours made but others host go too: they would resume into freed memory.
+  for (auto& r : sequences_)
+    if (!r.done && r.handle.promise().owned)
+      if (Behaviour* owner = r.handle.promise().owner.Get(); owner && &owner->gameObject() == o) r.done = true;
   behavioursRemoved_ = true;
   handlersStale_ = true;
   objects_[o->index_].reset();
@@ -489,6 +497,10 @@ void World::ResumeSequences() {
   const size_t n = sequences_.size();
   for (size_t i = 0; i < n; ++i) {
     if (sequences_[i].done || sequences_[i].running) continue;
+    if (sequences_[i].handle.promise().OwnerGone()) {  // a safety net: freeing the owner marks it done
+      sequences_[i].done = true;
+      continue;
+    }
     if (Ready(sequences_[i].handle.promise())) Resume(sequences_[i]);
   }
   size_t w = 0;

@@ -217,11 +217,15 @@ private:
     int64_t minFrame;
     bool cancelled = false;
   };
+  // The slot and generation are read only from here: the object may be freed by a scene change (or with its
+  // parent) while the record waits, and must not be touched to find that out.
   struct DelayedDestroy {
     Object* object;
+    uint32_t slot;
     uint32_t generation;
     double due;
   };
+  bool Alive(const DelayedDestroy& d) const;
 
   void FlushStarts();
   // handlers_[list] holds, in attach order, the behaviours not yet found lacking the moment `bit`.

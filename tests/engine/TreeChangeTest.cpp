@@ -1,4 +1,5 @@
-// Changing the object tree from inside the moments that walk it: destroyed, disabled, trigger leave and start.
+// Changing the object tree from inside the moments that walk it: destroyed, disabled, trigger leave, start and a
+// scene change; and work still pending when its scene goes (timed destroys, delayed calls, sequences).
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -12,7 +13,7 @@
 namespace orbit::test {
 namespace {
 
-enum class Moment { start, destroyed, disabledByDestroy, disabledByDeactivate, triggerExit };
+enum class Moment { start, destroyed, disabledByDestroy, disabledByDeactivate, triggerExit, sceneChange };
 enum class Change { addBehaviour, createChild, moveChildOut, adoptObject, destroySibling, activateParent };
 
 const char* Name(Moment m) {
@@ -22,6 +23,7 @@ const char* Name(Moment m) {
     case Moment::disabledByDestroy: return "OnDisableByDestroy";
     case Moment::disabledByDeactivate: return "OnDisableByDeactivate";
     case Moment::triggerExit: return "OnTriggerExit";
+    case Moment::sceneChange: return "OnDestroyBySceneChange";
   }
   return "?";
 }
@@ -45,7 +47,10 @@ class Meddler : public Behaviour {
   bool done = false;
 
   void Start() override { Maybe(Moment::start); }
-  void OnDestroy() override { Maybe(Moment::destroyed); }
+  void OnDestroy() override {
+    Maybe(Moment::destroyed);
+    Maybe(Moment::sceneChange);  // only a scene change destroys the victim in that case
+  }
   void OnDisable() override {
     Maybe(gameObject().destroyPending() ? Moment::disabledByDestroy : Moment::disabledByDeactivate);
   }
@@ -86,6 +91,7 @@ constexpr const char* kScene = R"({"objects":[
     {"name":"Sibling"}]}]},
   {"name":"Other"},
   {"name":"Body","behaviours":[{"type":"Collider","fields":{"shape":"sphere","radius":0.3}}]}]})";
+constexpr const char* kNextScene = R"({"objects":[{"name":"Next","children":[{"name":"Child"}]}]})";
 
 struct Case {
   Moment moment;
@@ -96,7 +102,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << Name(c.moment) << "/" << 
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (Moment m : {Moment::start, Moment::destroyed, Moment::disabledByDestroy, Moment::disabledByDeactivate,
-                   Moment::triggerExit})
+                   Moment::triggerExit, Moment::sceneChange})
     for (Change c : {Change::addBehaviour, Change::createChild, Change::moveChildOut, Change::adoptObject,
                      Change::destroySibling, Change::activateParent})
       cases.push_back({m, c});
@@ -107,8 +113,10 @@ class TreeChangeTest : public WorldTest, public ::testing::WithParamInterface<Ca
 protected:
   // The victim dies in this case (so it and everything under it must be gone afterwards).
   bool VictimDies() const {
-    return GetParam().moment == Moment::destroyed || GetParam().moment == Moment::disabledByDestroy;
+    return GetParam().moment == Moment::destroyed || GetParam().moment == Moment::disabledByDestroy ||
+           SceneChanges();
   }
+  bool SceneChanges() const { return GetParam().moment == Moment::sceneChange; }
   // Moving something out of, or into, an object being destroyed is refused.
   bool Refused() const {
     return VictimDies() && (GetParam().change == Change::moveChildOut || GetParam().change == Change::adoptObject);
@@ -122,6 +130,10 @@ protected:
       case Moment::disabledByDestroy: world().Destroy(Find("Root/Parent")); break;
       case Moment::disabledByDeactivate: Find("Root/Parent")->SetActive(false); break;
       case Moment::triggerExit: Find("Body")->transform().SetPosition(Vec3(10, 0, 0)); break;
+      case Moment::sceneChange:
+        world().RegisterSceneSource("Next", kNextScene);
+        world().LoadScene("Next");
+        break;
     }
     Step(3, 0.02);
   }
@@ -191,13 +203,13 @@ TEST_P(TreeChangeTest, TheTreeStaysWholeAndTheChangeLandsWhereItMay) {
       break;
     case Change::adoptObject:
       EXPECT_EQ(Find("Root/Parent/Victim/Other") != nullptr, !VictimDies());
-      if (VictimDies()) {
+      if (VictimDies() && !SceneChanges()) {
         EXPECT_NE(Find("Other"), nullptr);  // refused: it stays where it was, alive
       }
       break;
     case Change::destroySibling: EXPECT_EQ(Find("Root/Parent/Sibling"), nullptr); break;
     case Change::activateParent:
-      if (c.moment != Moment::disabledByDestroy) {
+      if (c.moment != Moment::disabledByDestroy && !SceneChanges()) {
         EXPECT_TRUE(Find("Root/Parent")->activeSelf());
       }
       break;
@@ -205,12 +217,97 @@ TEST_P(TreeChangeTest, TheTreeStaysWholeAndTheChangeLandsWhereItMay) {
   // The world keeps running with whatever is left.
   Step(3, 0.02);
   ExpectSoundTree();
+  if (SceneChanges()) {
+    EXPECT_NE(Find("Next/Child"), nullptr) << "nothing of the old scene reaches into the new one";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Moments, TreeChangeTest, ::testing::ValuesIn(AllCases()),
                          [](const ::testing::TestParamInfo<Case>& i) {
                            return std::string(Name(i.param.moment)) + "_" + Name(i.param.change);
                          });
+
+// Work a behaviour leaves pending 0.3 s ahead, as a tutorial point does when the player walks in, and the
+// kind of host it runs on: a scene object, or a persistent one that survives the scene change.
+enum class Pending { timedDestroy, timedDestroyOfPersistent, delayedCall, sequenceHere, sequenceOnPersistent };
+const char* Name(Pending p) {
+  switch (p) {
+    case Pending::timedDestroy: return "TimedDestroy";
+    case Pending::timedDestroyOfPersistent: return "TimedDestroyOfPersistent";
+    case Pending::delayedCall: return "DelayedCall";
+    case Pending::sequenceHere: return "SequenceHostedHere";
+    case Pending::sequenceOnPersistent: return "SequenceHostedByAPersistentObject";
+  }
+  return "?";
+}
+
+class StaysAcross : public Behaviour {
+  ORBIT_TYPE(StaysAcross)
+  void Awake() override { world().DontDestroyOnLoad(&gameObject()); }
+};
+void StaysAcross::Describe(TypeBuilder<StaysAcross>&) {}
+ORBIT_REGISTER(StaysAcross);
+
+class Leaver : public Behaviour {
+  ORBIT_TYPE(Leaver)
+  static inline Pending kind = Pending::timedDestroy;
+  static inline int ranLate = 0;  // pending work that ran after its scene was gone
+  int touched = 0;
+
+  void Start() override {
+    switch (kind) {
+      case Pending::timedDestroy: world().Destroy(&gameObject(), 0.3f); break;
+      case Pending::timedDestroyOfPersistent: world().Destroy(world().Find("Keep"), 0.3f); break;
+      case Pending::delayedCall: Invoke("Late", 0.3f); break;
+      case Pending::sequenceHere: StartCoroutine(Later()); break;
+      case Pending::sequenceOnPersistent: world().Find("Keep")->GetComponent<StaysAcross>()->StartCoroutine(Later()); break;
+    }
+  }
+  void Late() {
+    ++ranLate;
+    ++touched;
+  }
+  Coroutine Later() {
+    co_await WaitForSeconds(0.3f);
+    Late();  // reads this behaviour, which the scene change freed
+  }
+};
+void Leaver::Describe(TypeBuilder<Leaver>& t) {
+  t.Field("touched", &Leaver::touched);
+  t.Method("Late", &Leaver::Late);
+}
+ORBIT_REGISTER(Leaver);
+
+class PendingAtSceneChangeTest : public WorldTest, public ::testing::WithParamInterface<Pending> {};
+
+TEST_P(PendingAtSceneChangeTest, NothingPendingOutlivesItsObjectOrItsScene) {
+  Leaver::kind = GetParam();
+  Leaver::ranLate = 0;
+  world().RegisterSceneSource("Next", kNextScene);
+  Load(R"({"objects":[{"name":"Keep","behaviours":[{"type":"StaysAcross"}]},
+                      {"name":"Level","children":[{"name":"Point","behaviours":[{"type":"Leaver"}]}]}]})");
+  RunFor(0.1, 0.02);
+  world().LoadScene("Next");  // within the 0.3 s: a language change or a delete-all
+  RunFor(1.0, 0.02);
+  EXPECT_EQ(Leaver::ranLate, 0);
+  EXPECT_EQ(Find("Level"), nullptr);
+  EXPECT_NE(Find("Next/Child"), nullptr) << "the new scene's objects are left alone";
+  // A persistent object's own timed destroy is still due: it outlives the scene, not its object.
+  EXPECT_EQ(Find("Keep") == nullptr, GetParam() == Pending::timedDestroyOfPersistent);
+  EXPECT_EQ(world().runningSequences(), 0u);
+  // Once more the other way: the same scene again, its pending work started afresh, then left at once.
+  world().LoadScene("Test");
+  Step(1, 0.02);
+  world().LoadScene("Next");
+  RunFor(1.0, 0.02);
+  EXPECT_EQ(Leaver::ranLate, 0);
+  EXPECT_NE(Find("Next/Child"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, PendingAtSceneChangeTest,
+                         ::testing::Values(Pending::timedDestroy, Pending::timedDestroyOfPersistent,
+                                           Pending::delayedCall, Pending::sequenceHere, Pending::sequenceOnPersistent),
+                         [](const ::testing::TestParamInfo<Pending>& i) { return std::string(Name(i.param)); });
 
 // Swaps the scene from its handlers, which would free the objects whose handlers are still running.
 class Swapper : public Behaviour {

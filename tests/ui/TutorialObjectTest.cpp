@@ -104,6 +104,22 @@ TEST_F(TutorialObjectTest, WalkingIntoAPointRemovesIt300msLaterAndHandsTheCamera
   }
 }
 
+// A language change or a delete-all reloads the boot scene within the 0.3 s: the point goes with its scene,
+// and its pending removal must not reach for it (or for what the next scene built in its place) afterwards.
+TEST_F(TutorialObjectTest, ASceneChangeJustAfterThePlayerWalksInLeavesNothingPending) {
+  const std::string scene = Scene({Rig(), PlayerObject(), Manager(false), Point()});
+  Boot(scene);
+  world().RegisterSceneSource("Again", scene);
+  Physics(10);
+  Find("Player")->transform().SetPosition(Vec3(6, 0, 6));
+  Physics(2);
+  world().LoadScene("Again");
+  RunFor(1, kStep);
+  ASSERT_NE(Find("Tut"), nullptr) << "the new scene's point is its own, not due to go";
+  EXPECT_TRUE(Find("Tut")->activeInHierarchy());
+  ASSERT_NE(Find("Player"), nullptr);
+}
+
 TEST_F(TutorialObjectTest, InCreativeModeAPointRemovesItselfInItsFirstFrameAndTheCameraStaysOnThePlayer) {
   Boot(Scene({Rig(), PlayerObject(), Manager(true), Point()}));
   Physics(1);
