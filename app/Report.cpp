@@ -1,21 +1,46 @@
 // The play report's lines and file.
 #include "app/Report.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/Log.h"
+
 namespace orbit {
 
+int64_t MinuteClock::MinuteOf(double time) { return int64_t(std::floor((time + 1e-6) / 60.0)); }
+
+bool MinuteClock::Passed(double time) {
+  const int64_t m = MinuteOf(time);
+  if (m <= minute_) return false;
+  minute_ = m;
+  return true;
+}
+
 Report::Report(const std::string& file) : file_(file) {
-  out_ = std::fopen(file.c_str(), "w");
-  if (!out_) throw std::runtime_error("report " + file + " cannot be written: " + std::strerror(errno));
+  fd_ = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0644);
+  if (fd_ < 0) throw std::runtime_error("report " + file + " cannot be written: " + std::strerror(errno));
 }
 
 Report::~Report() {
-  if (out_) std::fclose(out_);
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void Report::Fail(const char* what, int err) {
+  error_ = "report not written: " + std::string(what) + " " + file_ + ": " + std::strerror(err);
+  Log::Info("{}", error_);
+  // A reader of the report takes it line by line: a cut line is taken back where it can be.
+  struct stat st;
+  if (::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) (void)!::ftruncate(fd_, off_t(whole_));
+  ::close(fd_);
+  fd_ = -1;
 }
 
 std::string Report::Line(const Observer::Snapshot& s, bool final, const std::vector<Observer::LevelUp>& levelUps) {
@@ -53,21 +78,32 @@ std::string Report::Line(const Observer::Snapshot& s, bool final, const std::vec
   return j.dump();
 }
 
+// Straight to the file, unbuffered: a killed run keeps the minutes it reached.
 void Report::Write(const Observer& observer, bool final) {
-  std::string line = Line(observer.now(), final, observer.levelUps()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), out_);
-  std::fflush(out_);  // a killed run keeps the minutes it reached
   lastWritten_ = observer.now().time;
+  if (fd_ < 0) return;
+  const std::string line = Line(observer.now(), final, observer.levelUps()) + "\n";
+  for (size_t done = 0; done < line.size();) {
+    const ssize_t n = ::write(fd_, line.data() + done, line.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Fail("cannot write", n < 0 ? errno : ENOSPC);
+    done += size_t(n);
+  }
+  whole_ += (long long)line.size();
 }
 
 void Report::Tick(const Observer& observer) {
-  if (observer.now().time + 1e-7 < next_) return;
-  Write(observer, false);
-  next_ = (std::floor(observer.now().time / 60 + 1e-9) + 1) * 60;
+  if (clock_.Passed(observer.now().time)) Write(observer, false);
 }
 
 void Report::Close(const Observer& observer) {
   if (observer.now().time > lastWritten_ + 1e-7) Write(observer, true);
+  if (fd_ < 0) return;
+  // Some file systems (full quotas, network ones) only say at close that the data did not land.
+  if (::fsync(fd_) != 0 && errno != EINVAL && errno != EROFS) return Fail("cannot write", errno);
+  const int fd = fd_;
+  fd_ = -1;
+  if (::close(fd) != 0) error_ = "report not written: cannot write " + file_ + ": " + std::strerror(errno);
 }
 
 }  // namespace orbit

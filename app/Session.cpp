@@ -297,7 +297,10 @@ int Session::Finish() {
                 world_->time().time, recorder_->bytes());
   }
   if (onQuit) onQuit();
-  if (report_) report_->Close(*observer_);
+  if (report_) {
+    report_->Close(*observer_);
+    if (!report_->error().empty()) NoteFailure(report_->error());
+  }
   if (!options_.dumpFile.empty()) {
     std::string text = world_->Dump(options_.dumpPart).dump() + "\n";
     if (options_.dumpFile == "-") {

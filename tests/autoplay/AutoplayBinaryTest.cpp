@@ -10,6 +10,9 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "app/Report.h"
+#include "platform/World.h"
 #include "support/ScratchDir.h"
 
 namespace orbit::test {
@@ -18,9 +21,10 @@ namespace {
 using nlohmann::json;
 
 
-int RunGame(const std::string& args, std::string* output = nullptr) {
+// program: what to run the arguments with; the game binary unless named.
+int RunGame(const std::string& args, std::string* output = nullptr, const std::string& program = ORBIT_BINARY) {
   ScratchDir out;
-  std::string cmd = std::string("'") + ORBIT_BINARY + "' " + args + " >'" + (out / "out") + "' 2>&1";
+  std::string cmd = "'" + program + "' " + args + " >'" + (out / "out") + "' 2>&1";
   int status = std::system(cmd.c_str());
   if (output) {
     std::ifstream in(out / "out");
@@ -91,6 +95,48 @@ TEST(AutoplayBinary, AReportThatCannotBeWrittenStopsTheRunWithAMessage) {
                 &output),
             1);
   EXPECT_NE(output.find("r.jsonl"), std::string::npos) << output;
+}
+
+// A full device, and a disk that fills after a few lines (a file size limit stands in for a tiny file system):
+// the run fails naming the report, and what reached the file is whole lines only.
+TEST(AutoplayBinary, AReportCutShortByAFullDiskFailsTheRunNamingItAndKeepsWholeLines) {
+  ScratchDir data;
+  std::string output;
+  const std::string common = "--headless --scene Level_1 --data-dir '" + data.path() + "' ";
+  EXPECT_EQ(RunGame(common + "--run-for 61 --report /dev/full", &output), 1);
+  EXPECT_NE(output.find("/dev/full"), std::string::npos) << output;
+
+  const std::string report = data / "r.jsonl";
+  // Ignored SIGXFSZ survives the exec, so a write past the limit fails with EFBIG as on a full disk.
+  EXPECT_EQ(RunGame("-c \"trap '' XFSZ; exec prlimit --fsize=3000 -- '" + std::string(ORBIT_BINARY) + "' " + common +
+                        "--run-for 600 --report '" + report + "'\"",
+                    &output, "/bin/sh"),
+            1);
+  EXPECT_NE(output.find(report), std::string::npos) << output;
+  std::ifstream in(report);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  const std::string text = ss.str();
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\n');
+  EXPECT_LE(text.size(), 3000u);
+  std::vector<json> lines = Lines(report);
+  EXPECT_GE(lines.size(), 2u);
+  EXPECT_LT(lines.size(), 10u);
+}
+
+// Frame times summed over hours drift from round values; the minute a line is due in is still counted once. The
+// game's loop asks at every physics step and every frame, as the session's input hook does.
+TEST(AutoplayBinary, OneReportLinePerGameMinuteHoweverLongTheRun) {
+  World w;
+  MinuteClock clock;
+  std::vector<double> written;
+  w.inputHook = [&](double t) {
+    if (clock.Passed(t)) written.push_back(t);
+  };
+  w.RunFor(10100);
+  ASSERT_EQ(written.size(), 168u);  // 60 s, 120 s, ... 10080 s; the last 20 s go in the final line
+  for (size_t i = 0; i < written.size(); ++i) EXPECT_NEAR(written[i], 60.0 * double(i + 1), 0.02) << i;
 }
 
 TEST(AutoplayBinary, HelpNamesBothFlags) {
