@@ -6,6 +6,7 @@
 #include "platform/Files.h"
 #include "platform/JsonText.h"
 #include "platform/Log.h"
+#include "platform/UrlOpener.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -47,6 +48,10 @@ bool IsMailAddress(std::string_view a) {
 }
 }  // namespace
 
+std::string GameConfig::MailLink(const std::string& address) {
+  return "mailto:" + address + "?subject=Hotel Suggestions?&body=The game is good but...";
+}
+
 std::optional<GameSettings> GameConfig::Parse(const std::string& text, std::string* error) {
   auto fail = [&](std::string why) -> std::optional<GameSettings> {
     if (error) *error = std::move(why);
@@ -63,6 +68,10 @@ std::optional<GameSettings> GameConfig::Parse(const std::string& text, std::stri
     if (key != "storePage" && key != "feedbackAddress") return fail("unknown key \"" + key + "\"");
     if (!value.is_string()) return fail("\"" + key + "\": expected a string");
     const std::string v = value.get<std::string>();
+    // A link the opener would refuse at the tap makes "Rate us" do nothing: refuse it here instead.
+    std::string why;
+    if (!UrlOpener::Acceptable(key == "storePage" ? v : MailLink(v), &why))
+      return fail("\"" + key + "\": the link would be refused (" + why + ")");
     if (key == "storePage") {
       if (!IsStorePage(v)) return fail("\"storePage\": expected https://<host>/store/apps/details?id=<package id>, got \"" + v + "\"");
       s.storePage = v;

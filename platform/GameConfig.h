@@ -21,8 +21,11 @@ public:
   // says why in error(); the app refuses to start with it.
   explicit GameConfig(World& w);
 
-  // Unknown keys, missing keys and addresses of the wrong form are errors that name the key.
+  // Unknown keys, missing keys and addresses of the wrong form are errors that name the key. Whatever it
+  // accepts, the link opener accepts too: a setting is checked as the link it becomes.
   static std::optional<GameSettings> Parse(const std::string& text, std::string* error);
+  // The feedback link the rating flow opens for this address.
+  static std::string MailLink(const std::string& address);
 
   const GameSettings& settings() const { return settings_; }
   const std::string& error() const { return error_; }

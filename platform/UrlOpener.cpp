@@ -16,10 +16,6 @@ extern char** environ;
 
 namespace orbit {
 
-namespace {
-constexpr size_t kMaxUrl = 4096;
-}
-
 UrlOpener::UrlOpener(World& w) : world_(w) {
 #ifdef __APPLE__
   handler = {"open"};
@@ -33,7 +29,7 @@ bool UrlOpener::Acceptable(std::string_view url, std::string* why) {
     if (why) *why = reason;
     return false;
   };
-  if (url.size() > kMaxUrl) return refuse("too long");
+  if (url.size() > kMaxLength) return refuse("longer than 4096 characters");
   const bool web = url.starts_with("https://") && url.size() > 8;
   const bool mail = url.starts_with("mailto:") && url.size() > 7;
   if (!web && !mail) return refuse("only https: and mailto: links are opened");

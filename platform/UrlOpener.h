@@ -31,6 +31,7 @@ public:
   // for it. Returns whether the link was accepted.
   bool Open(const std::string& url);
   static bool Acceptable(std::string_view url, std::string* why = nullptr);
+  static constexpr size_t kMaxLength = 4096;
 
   // Links the desktop could not open: the handler did not start, or ended with a failure (xdg-open with no
   // browser). A handler's end is seen on its reaper thread and handed over at the start of a main-thread frame.

@@ -462,7 +462,7 @@ void UI_Manager::SendBadRateQuestionUI() {
   // The address comes from the settings file, which only lets through addresses that cannot end this query.
   const std::string& address = world().Service<GameConfig>().settings().feedbackAddress;
   if (!address.empty())
-    world().Service<UrlOpener>().Open("mailto:" + address + "?subject=Hotel Suggestions?&body=The game is good but...");
+    world().Service<UrlOpener>().Open(GameConfig::MailLink(address));
   CloseBadRateQuestionUI();
 }
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "platform/GameConfig.h"
+#include "platform/UrlOpener.h"
 #include "platform/World.h"
 #include "support/GameRun.h"
 #include "support/ScratchDir.h"
@@ -42,6 +43,12 @@ TEST(GameConfig, AddressesOfTheWrongFormAndUnknownKeysAreRefusedByName) {
            Case{"{" + store + R"(, "feedbackAddress": "Team <team@studio.example>"})", "\"feedbackAddress\""},
            Case{"{" + store + R"(, "feedbackAddress": "team"})", "\"feedbackAddress\""},
            Case{"{" + store + R"(, "feedbackAddress": "a@b@studio.example"})", "\"feedbackAddress\""},
+           // Checked as the links they become, which the opener caps at 4096 characters.
+           Case{R"({"storePage": "https://play.google.com/store/apps/details?id=)" + std::string(5000, 'a') + "\", " +
+                    mail + "}",
+                "\"storePage\": the link would be refused (longer than 4096"},
+           Case{"{" + store + R"(, "feedbackAddress": ")" + std::string(4050, 'a') + "@studio.example\"}",
+                "\"feedbackAddress\": the link would be refused"},
            Case{"[]", "expected an object"},
            Case{"{", "not valid JSON"},
        }) {
@@ -51,10 +58,25 @@ TEST(GameConfig, AddressesOfTheWrongFormAndUnknownKeysAreRefusedByName) {
       ASSERT_TRUE(s) << c.text << ": " << error;
       EXPECT_EQ(s->feedbackAddress, "team@studio.example");
       EXPECT_EQ(s->storePage, "https://play.google.com/store/apps/details?id=com.studio.game");
+      EXPECT_TRUE(UrlOpener::Acceptable(s->storePage));
+      EXPECT_TRUE(UrlOpener::Acceptable(GameConfig::MailLink(s->feedbackAddress)));
     } else {
       EXPECT_FALSE(s) << c.text;
       EXPECT_NE(error.find(c.error), std::string::npos) << c.text << ": " << error;
     }
+  }
+}
+
+// At the opener's limit a store page is taken at start and opened at the tap; one character more, neither.
+TEST(GameConfig, TheCheckAtStartAndTheOpenerAgreeAtTheLengthLimit) {
+  const std::string prefix = "https://play.google.com/store/apps/details?id=";
+  for (size_t length : {UrlOpener::kMaxLength, UrlOpener::kMaxLength + 1}) {
+    const std::string page = prefix + std::string(length - prefix.size(), 'a');
+    const bool taken = GameConfig::Parse(R"({"storePage": ")" + page + R"(", "feedbackAddress": "a@b.example"})", nullptr)
+                           .has_value();
+    EXPECT_EQ(taken, length == UrlOpener::kMaxLength) << length;
+    World world;
+    EXPECT_EQ(world.Service<UrlOpener>().Open(page), taken) << length;
   }
 }
 
