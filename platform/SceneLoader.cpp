@@ -231,6 +231,18 @@ Json World::ExpandInstance(const Json& def, LoadContext& ctx, int depth) {
 
 // Levels of children under a root object.
 constexpr int kMaxObjectDepth = 64;
+// Objects one scene (or one copy of a template) may build. Depth alone does not bound it: a template of two copies
+// of a template of two copies... doubles at each level. The first level holds a few thousand.
+constexpr size_t kMaxSceneObjects = 50000;
+
+// The outermost template of an expansion, from the chain of instances in a message ("instance of "A" from f, in
+// instance of "B" from g" gives B): the one whose copies made the scene too big.
+static std::string OutermostTemplate(const std::string& within) {
+  const size_t at = within.rfind("instance of \"");
+  if (at == std::string::npos) return {};
+  const size_t from = at + 13, to = within.find('"', from);
+  return within.substr(from, to == std::string::npos ? std::string::npos : to - from);
+}
 
 Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx, bool scopeRoot) {
   std::vector<std::pair<Behaviour*, const Json*>> fields;
@@ -254,6 +266,12 @@ Object* World::BuildObject(const Json& def, Transform* parent, LoadContext& ctx,
              parentPath.substr(0, parentPath.find('/')) + "\"");
   ctx.objectPath = parentPath.empty() ? name : parentPath + "/" + name;
   ctx.field.clear();
+  if (++ctx.objectsBuilt > kMaxSceneObjects) {
+    // Not ctx.Fail: the whole chain of instances of a doubling template would make a message kilobytes long.
+    const std::string t = OutermostTemplate(ctx.within);
+    throw SceneError(ctx.file + ": object \"" + ctx.objectPath + "\": more than " + std::to_string(kMaxSceneObjects) +
+                     " objects" + (t.empty() ? std::string() : " (the copies of template \"" + t + "\" go past it)"));
+  }
   CheckKeys(def, {"name", "tag", "active", "position", "rotation", "scale", "behaviours", "children"}, ctx);
 
   Object* raw = NewObject(name, parent);

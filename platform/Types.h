@@ -40,6 +40,7 @@ public:
   std::vector<Object*>* sceneRoots = nullptr;       // roots of the scene being loaded: searched first
   std::vector<Object*>* persistentRoots = nullptr;  // objects that survived earlier scenes: searched next
   std::vector<std::function<void()>>* fixups = nullptr;
+  size_t objectsBuilt = 0;  // by this load or copy, against World's cap
 
   [[noreturn]] void Fail(const std::string& message) const;
   // Fails on a missing or ambiguous path. A path that starts with '/' resolves from the scene roots even under root.

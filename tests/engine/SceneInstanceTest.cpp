@@ -201,6 +201,14 @@ TEST_P(BadInstanceTest, TheMessageNamesTheInstanceTheTemplateAndTheField) {
   world().RegisterSceneSource("prefabs/Broken", "{not json");
   world().RegisterSceneSource("prefabs/BadRef", R"({"name": "BadRef", "behaviours": [{"type": "Part", "fields": {"link": "Nowhere"}}]})");
   world().RegisterSceneSource("prefabs/Loop", R"({"name": "Loop", "instance": "prefabs/Loop"})");
+  // Two copies of the one below at each of 17 levels: a few hundred bytes that would build 2^18 objects.
+  world().RegisterSceneSource("prefabs/Twice0", R"({"name": "Leaf"})");
+  for (int k = 1; k <= 17; ++k) {
+    const std::string below = "prefabs/Twice" + std::to_string(k - 1);
+    world().RegisterSceneSource("prefabs/Twice" + std::to_string(k),
+                                R"({"name": "T", "children": [{"instance": ")" + below + R"(", "name": "A"},
+                                                              {"instance": ")" + below + R"(", "name": "B"}]})");
+  }
   const std::string message = LoadError(Scene(GetParam().objects));
   for (const std::string& m : GetParam().mentions) EXPECT_NE(message.find(m), std::string::npos) << message;
   // A bad scene leaves nothing behind.
@@ -235,7 +243,9 @@ INSTANTIATE_TEST_SUITE_P(
                     {"object \"D/Top\"", "field \"count\"", "instance of \"Desk\" from scene \"Bad\""}},
         BadInstance{"badReferenceInPrefab", R"([{"name": "H", "children": [{"instance": "prefabs/BadRef", "name": "R"}]}])",
                     {"object \"H/R\"", "field \"link\"", "no object at path \"Nowhere\"", "instance of \"prefabs/BadRef\""}},
-        BadInstance{"selfNesting", R"([{"instance": "prefabs/Loop"}])", {"nest too deep"}}));
+        BadInstance{"selfNesting", R"([{"instance": "prefabs/Loop"}])", {"nest too deep"}},
+        BadInstance{"doublingTemplates", R"([{"name": "Top", "children": [{"instance": "prefabs/Twice17"}]}])",
+                    {"scene \"Bad\"", "more than 50000 objects", "template \"prefabs/Twice17\""}}));
 
 }  // namespace
 }  // namespace orbit::test
