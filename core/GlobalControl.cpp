@@ -4,7 +4,9 @@
 #include <filesystem>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <cstring>
 #include <tuple>
 #include <cstdint>
 #include <optional>
@@ -275,8 +277,19 @@ void LogClamped(const std::string& path, const std::string& what) {
 
 }  // namespace
 
+bool GlobalControl::LevelDiscarded() const { return discardedAt_ >= 0 && discardedAt_ == world().scenesLoaded(); }
+
 void GlobalControl::LoadPlayerData() {
+  // The level of a delete-all is gone: whatever it changed after the delete, in its last frame, goes too.
+  if (discardedAt_ >= 0 && !LevelDiscarded()) {
+    DeleteAllData();
+    discardedAt_ = -1;
+  }
   RecoverInterruptedSave();
+  if (saveProblem_ != SaveProblem::none) {
+    Log::Warn("Save files not read: the progress in memory is newer, and could not be saved");
+    return;
+  }
   auto record = std::make_shared<PlayerSave>();
   const std::string path = PlayerFilePath();
   if (ReadSave(world().files(), path, *record, unmovable_) != ReadResult::read) return;
@@ -286,6 +299,7 @@ void GlobalControl::LoadPlayerData() {
 
 void GlobalControl::LoadLevelData() {
   RecoverInterruptedSave();
+  if (saveProblem_ != SaveProblem::none) return;  // said by LoadPlayerData
   auto record = std::make_shared<Level>();
   const std::string path = LevelFilePath(savedLevel);
   if (ReadSave(world().files(), path, *record, unmovable_) != ReadResult::read) return;
@@ -319,14 +333,21 @@ void GlobalControl::WriteSave(const std::string& path, std::string text) {
   const bool existed = files.Has(name);
   std::string error;
   if (!files.Write(name, text, &error)) ReportSaveFailure(error, existed);
+  else saveProblem_ = SaveProblem::none;
 }
 
 void GlobalControl::ReportSaveFailure(const std::string& error, bool previousKept) {
+  // The file layer's messages end with the system's text for the error.
+  auto endsWith = [&](int e) { return error.ends_with(std::strerror(e)); };
+  saveProblem_ = endsWith(ENOSPC) || endsWith(EDQUOT) || endsWith(EFBIG)               ? SaveProblem::diskFull
+                 : endsWith(EACCES) || endsWith(EPERM) || endsWith(EROFS) || endsWith(EISDIR) ? SaveProblem::notAllowed
+                                                                                        : SaveProblem::other;
   Log::Error("Save file not written ({}){}", error, previousKept ? "; the previous file is kept" : "");
   world().files().NoteFailure("save not written: " + error);
 }
 
 void GlobalControl::SavePlayerData() {
+  if (LevelDiscarded()) return;
   EnsureRecords();
   CopyToRecord(*this, *player);
   std::string path = PlayerFilePath();
@@ -336,6 +357,7 @@ void GlobalControl::SavePlayerData() {
 }
 
 void GlobalControl::SaveLevelData() {
+  if (LevelDiscarded()) return;
   EnsureRecords();
   CopyToRecord(*this, *level);  // the record now refers to the controller's places list
   WriteSave(LevelFilePath(savedLevel), Serialize(*level));
@@ -352,6 +374,10 @@ bool GlobalControl::GatherSave(std::vector<std::pair<std::string, std::string>>&
 }
 
 void GlobalControl::SaveProgress() {
+  if (LevelDiscarded()) {
+    Log::Info("Progress not saved: it was deleted, and the level that held it is closing");
+    return;
+  }
   WaitForSaves();
   std::vector<std::pair<std::string, std::string>> files;
   if (!GatherSave(files, true)) return;
@@ -364,6 +390,7 @@ void GlobalControl::SaveProgress() {
   }
   std::string error;
   if (!dir.Commit(changes, &error)) ReportSaveFailure(error, existed);
+  else saveProblem_ = SaveProblem::none;
 }
 
 // The periodic save logs nothing: a pause or quit names the path, and a line each period would say nothing new.
@@ -434,6 +461,7 @@ void GlobalControl::DeleteAllData() {
   ForEachSaveField([&](const auto& row) {
     if (row.afterDeleteAll) Clear(this->*row.field, *row.afterDeleteAll);
   });
+  discardedAt_ = world().scenesLoaded();
 }
 
 void GlobalControl::ResetLevelData() {

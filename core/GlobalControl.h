@@ -60,6 +60,14 @@ class GlobalControl : public Behaviour {
   void DeleteAllData();
   void ResetLevelData();
 
+  // Why the last save did not reach the disk; none once one does. While there is one, the files are older than
+  // the progress in memory, so a reload of the boot scene keeps the memory instead of reading them back.
+  enum class SaveProblem { none, diskFull, notAllowed, other };
+  SaveProblem saveProblem() const { return saveProblem_; }
+  // From a confirmed delete-all until the level it was confirmed in is gone. That level still runs to the end of
+  // its frame (a language change in the same frame saves it): nothing of it may be saved or gathered meanwhile.
+  bool LevelDiscarded() const;
+
   // Empty when the world has no data directory (nothing is read or written then).
   std::string PlayerFilePath() const;
   std::string LevelFilePath(int levelNumber) const;
@@ -79,6 +87,8 @@ private:
   bool logSavePath_ = true;
   // Unreadable files that could not be moved aside: never overwritten, so nothing is lost.
   std::set<std::string> unmovable_;
+  SaveProblem saveProblem_ = SaveProblem::none;
+  int discardedAt_ = -1;  // scenes loaded when delete-all ran; -1 when none waits for its level to go
   std::unique_ptr<BackgroundCommit> commits_;  // made with the first background save
   // A background save that fails as the one before did is not reported again: the disk stays full for a while.
   std::string lastBackgroundError_;

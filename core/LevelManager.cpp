@@ -126,7 +126,7 @@ void LevelManager::UnlockedObjectsOnStart() {
 
 void LevelManager::SaveUnlockedObjects() {
   GlobalControl* gc = Control();
-  if (!gc || !restored_) return;
+  if (!gc || !restored_ || gc->LevelDiscarded()) return;
   if (!gc->places) gc->places = std::make_shared<SavedPlaces>();
   SavedPlaces& places = *gc->places;
   // A place whose object is gone keeps its last saved entry, so later entries stay at their index.

@@ -16,6 +16,7 @@
 #include "core/SoundManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
+#include "platform/Files.h"
 #include "platform/Localization.h"
 #include "platform/Preferences.h"
 #include "platform/Screen.h"
@@ -421,6 +422,124 @@ TEST_F(DialogsTest, ALanguageChangeKeepsCoinsAndPlacesEarnedSinceTheLastSave) {
   ASSERT_FALSE(Control().places->empty());
   EXPECT_EQ((*Control().places)[0].currentPaid, 3);
   EXPECT_EQ(LevelManager::instance->allObjectsToSave[0]->currentPaid, 3);
+}
+
+// A language change in the frame a delete-all is confirmed, either way round, and whatever the level still changes
+// in that frame: nothing of the deleted progress comes back, in memory or on disk.
+TEST_F(DialogsTest, DeleteAllAndALanguageChangeInOneFrameBringNothingBack) {
+  for (const bool languageFirst : {false, true}) {
+    SCOPED_TRACE(languageFirst ? "language first" : "delete-all first");
+    for (const std::string& n : dir.Entries()) std::filesystem::remove_all(dir / n);
+    ResetWorld();
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+    for (Ref<DataToSave>& d : LevelManager::instance->allObjectsToSave)
+      if (d) d->apeared = d->activated = 1;
+    Control().coins = 900;
+    world().SendPause(true);  // on disk: every place built
+    world().SendPause(false);
+    LanguageManager& language = *world().FindObjectOfType<LanguageManager>();
+    if (languageFirst) language.SetRussian();
+    Hud().Yes_Delete_All();
+    if (!languageFirst) language.SetRussian();
+    Control().coins = 901;  // the level may still pay or collect in its last frame
+    BackToLevel();
+    EXPECT_EQ(Control().coins, 15);
+    for (const SavedPlace& p : *Control().places) EXPECT_EQ(p.activated, 0);
+    for (Ref<DataToSave>& d : LevelManager::instance->allObjectsToSave) {
+      if (d) {
+        EXPECT_EQ(d->activated, 0) << d->gameObject().Path();
+      }
+    }
+    world().SendPause(true);
+    const std::string saved = ReadText(dir / "LevelData0.json");
+    EXPECT_EQ(saved.find("\"activated\":1"), std::string::npos) << saved;
+    EXPECT_NE(ReadText(dir / "PlayerData.json").find("\"coins\":15"), std::string::npos);
+  }
+}
+
+// The language change saves before it reloads. Failing at each file operation of that save in turn (as a full or
+// broken disk does): the reloaded level keeps the progress in memory, says in the player's language that it cannot
+// be saved, and a later start finds the old save or the new one, never a mix.
+TEST_F(DialogsTest, ALanguageChangeWhoseSaveFailsKeepsTheProgressAndSaysSo) {
+  struct Progress {
+    int coins;
+    int paid;
+    bool operator==(const Progress&) const = default;
+  };
+  const Progress before{100, 0}, after{777, 3};
+  auto setUp = [&] {
+    for (const std::string& n : dir.Entries()) std::filesystem::remove_all(dir / n);
+    ResetWorld();
+    Boot();
+    ASSERT_TRUE(RunUntil([&] { return LevelManager::instance && LevelManager::instance->readyToStart; }, 5));
+    Control().coins = before.coins;
+    world().SendPause(true);  // on disk: the state before
+    world().SendPause(false);
+    Control().coins = after.coins;
+    LevelManager::instance->allObjectsToSave[0]->currentPaid = after.paid;
+  };
+  auto inMemory = [&] {
+    return Progress{Control().coins, LevelManager::instance->allObjectsToSave[0]->currentPaid};
+  };
+  auto onDisk = [&] {
+    GlobalControl& g = *GlobalControl::instance.Get();
+    ResetWorld();
+    Load(R"({"objects": [{"name": "GC", "behaviours": [{"type": "GlobalControl"}]}]})");
+    GlobalControl& fresh = *GlobalControl::instance.Get();
+    (void)g;
+    fresh.LoadPlayerData();
+    fresh.LoadLevelData();
+    return Progress{fresh.coins, fresh.places->empty() ? 0 : (*fresh.places)[0].currentPaid};
+  };
+  const std::string notice = "Notices/SaveWarning";
+  struct Unhook {
+    ~Unhook() { Files::SetFaultHook(nullptr); }
+  } unhook;
+
+  setUp();
+  int steps = 0;
+  Files::SetFaultHook([&](std::string_view, const std::string&) { return ++steps < 0; });
+  world().FindObjectOfType<LanguageManager>()->SetRussian();
+  Files::SetFaultHook(nullptr);
+  BackToLevel();
+  EXPECT_FALSE(Shown(notice)) << "a save that went through says nothing";
+  ASSERT_GT(steps, 5);
+
+  int failed = 0;
+  for (int stopAt = 0; stopAt <= steps; ++stopAt) {
+    SCOPED_TRACE("failing from step " + std::to_string(stopAt));
+    setUp();
+    int step = 0;
+    Files::SetFaultHook([&](std::string_view, const std::string&) { return step++ >= stopAt; });
+    world().FindObjectOfType<LanguageManager>()->SetRussian();
+    BackToLevel();
+    const bool saveFailed = GlobalControl::instance->saveProblem() != GlobalControl::SaveProblem::none;
+    EXPECT_EQ(inMemory(), after) << "the reload kept the progress in memory";
+    EXPECT_EQ(Shown(notice), saveFailed);
+    if (saveFailed) {
+      ++failed;
+      EXPECT_NE(Text(notice + "/Text").find("Не удаётся сохранить прогресс"), std::string::npos)
+          << Text(notice + "/Text");
+    }
+    Files::SetFaultHook(nullptr);
+    const Progress next = onDisk();
+    EXPECT_TRUE(next == before || next == after) << next.coins << " " << next.paid;
+  }
+  EXPECT_GT(failed, 0);
+
+  // Once a save gets through again, the notice goes.
+  setUp();
+  Files::SetFaultHook([&](std::string_view, const std::string&) { return true; });
+  world().FindObjectOfType<LanguageManager>()->SetEnglish();
+  BackToLevel();
+  ASSERT_TRUE(Shown(notice));
+  EXPECT_EQ(Text(notice + "/Text"), "Progress cannot be saved: the save files cannot be written");
+  Files::SetFaultHook(nullptr);
+  world().SendPause(true);
+  world().SendPause(false);
+  Step(1);
+  EXPECT_FALSE(Shown(notice));
 }
 
 // Scripted clicks land where a finger would: on the centre of the element, through the same hit test.
