@@ -19,10 +19,18 @@ status=0
 for t in "${targets[@]}"; do
   scratch="$(mktemp -d)"
   log="$build/$t.log"
+  # Seeds: the checked-in corpus, and for the model loader the game's own models (the characters are near 200 KB).
+  seeds=()
+  [ -d "fuzz/corpus/$t" ] && seeds+=("fuzz/corpus/$t")
+  max_len=65536
+  if [ "$t" = ModelFuzz ]; then
+    seeds+=(assets/models)
+    max_len=262144
+  fi
   echo "== $t: ${seconds} s"
   if ! ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 \
-      -artifact_prefix="$build/artifacts/$t-" "$scratch" "fuzz/corpus/$t" >"$log" 2>&1; then
+      "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" -print_final_stats=1 \
+      -artifact_prefix="$build/artifacts/$t-" "$scratch" "${seeds[@]}" >"$log" 2>&1; then
     echo "$t: FAILED (see $log and $build/artifacts/)"
     tail -40 "$log"
     status=1
