@@ -31,16 +31,11 @@ bool OnlyDraws(const Object& o) {
   return true;
 }
 
-bool Listed(const Object& o, DumpPart part) {
-  switch (part) {
-    case DumpPart::all: return true;
-    case DumpPart::simulation: return !OnlyDraws(o);
-    case DumpPart::presentation:
-      for (auto& b : o.behaviours())
-        if (AnyLook(b->type())) return true;
-      return false;
-  }
-  return true;
+// The presentation part lists the objects that hold anything of the looks.
+bool HoldsLooks(const Object& o) {
+  for (auto& b : o.behaviours())
+    if (AnyLook(b->type())) return true;
+  return false;
 }
 
 }  // namespace
@@ -91,7 +86,7 @@ Json World::Dump(DumpPart part) const {
     stack.pop_back();
     // A part that only draws is left out whole, with everything below it.
     if (part == DumpPart::simulation && OnlyDraws(*o)) continue;
-    if (Listed(*o, part)) objs.push_back(DumpObject(*o, part));
+    if (part != DumpPart::presentation || HoldsLooks(*o)) objs.push_back(DumpObject(*o, part));
     auto& ch = o->transform().children();
     for (auto it = ch.rbegin(); it != ch.rend(); ++it) stack.push_back(&(*it)->gameObject());
   }
