@@ -1,4 +1,4 @@
-// Effect copies made all through play: shown again from their template's pool, and allocating nothing once warm.
+// Effect copies removed by the game's own timer: shown again from their template's pool, allocating nothing once warm.
 #include <gtest/gtest.h>
 
 #include "WorldFixture.h"
