@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SceneRenderer.h"
+#include "app/window/SceneRenderer.h"
 #include "platform/Animator.h"
 #include "platform/Files.h"
 #include "platform/Types.h"

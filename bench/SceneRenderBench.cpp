@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "app/SceneRenderer.h"
+#include "app/window/SceneRenderer.h"
 #include "platform/Files.h"
 #include "platform/backends/gl/Screenshot.h"
 #include "platform/Types.h"

@@ -7,9 +7,9 @@ file(GLOB_RECURSE lower RELATIVE ${ROOT}
   ${ROOT}/economy/*.h ${ROOT}/economy/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp
   ${ROOT}/analytics/*.h ${ROOT}/analytics/*.cpp ${ROOT}/examples/*.h ${ROOT}/examples/*.cpp
   ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
-# The backends themselves and the window-side app code (and the windowed binary's main) may use them.
-list(FILTER lower EXCLUDE REGEX "^platform/backends/|^app/(WindowRunner|InputDevices|SceneRenderer|main)\\.")
-set(forbidden "#[ \t]*include[ \t]*[<\"](SDL|SDL2/|epoxy/|GL/|AL/|platform/backends/|app/(WindowRunner|InputDevices|SceneRenderer)\\.h)")
+# The backends themselves and the window-side app code (app/window/, the binary's main with it) may use them.
+list(FILTER lower EXCLUDE REGEX "^platform/backends/|^app/window/")
+set(forbidden "#[ \t]*include[ \t]*[<\"](SDL|SDL2/|epoxy/|GL/|AL/|platform/backends/|app/window/)")
 set(bad "")
 foreach(f ${lower})
   file(STRINGS ${ROOT}/${f} hits REGEX "${forbidden}")

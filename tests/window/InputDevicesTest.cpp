@@ -4,7 +4,7 @@
 #include <cmath>
 #include <initializer_list>
 
-#include "app/InputDevices.h"
+#include "app/window/InputDevices.h"
 
 namespace orbit::test {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "WorldFixture.h"
-#include "app/SceneRenderer.h"
+#include "app/window/SceneRenderer.h"
 #include "render/RenderFixture.h"
 
 namespace orbit::test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "WorldFixture.h"
-#include "app/InputDevices.h"
-#include "app/WindowRunner.h"
+#include "app/window/InputDevices.h"
+#include "app/window/WindowRunner.h"
 #include "platform/Types.h"
 #include "platform/Ui.h"
 

@@ -1,5 +1,5 @@
 // Presents a world with the GL backend: shapes become instances, canvases go to the interface renderer.
-#include "app/SceneRenderer.h"
+#include "app/window/SceneRenderer.h"
 
 #include <algorithm>
 #include <cmath>

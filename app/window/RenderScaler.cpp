@@ -1,5 +1,5 @@
 // The render scale's choice from frame costs.
-#include "app/RenderScaler.h"
+#include "app/window/RenderScaler.h"
 
 #include <algorithm>
 #include <cmath>

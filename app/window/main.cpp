@@ -5,7 +5,7 @@
 #include "app/Options.h"
 #include "app/Replay.h"
 #include "app/Session.h"
-#include "app/WindowRunner.h"
+#include "app/window/WindowRunner.h"
 #include "platform/Log.h"
 #include "platform/Types.h"
 

@@ -1,5 +1,5 @@
 // The game in a real window: SDL events, the paced loop, drawing, screenshots and the stats line.
-#include "app/WindowRunner.h"
+#include "app/window/WindowRunner.h"
 
 #include <epoxy/gl.h>
 
@@ -13,12 +13,12 @@
 #include <string>
 #include <thread>
 
-#include "app/InputDevices.h"
 #include "app/Recording.h"
-#include "app/RenderScaler.h"
 #include "app/Replay.h"
-#include "app/SceneRenderer.h"
 #include "app/Session.h"
+#include "app/window/InputDevices.h"
+#include "app/window/RenderScaler.h"
+#include "app/window/SceneRenderer.h"
 #include "platform/Audio.h"
 #include "platform/Localization.h"
 #include "platform/Log.h"

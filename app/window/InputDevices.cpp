@@ -1,5 +1,5 @@
 // Keyboard, gamepads and the floating on-screen joystick (mouse or touch), turned into the two joystick axes.
-#include "app/InputDevices.h"
+#include "app/window/InputDevices.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/RenderScaler.h"
+#include "app/window/RenderScaler.h"
 
 namespace orbit::test {
 namespace {
