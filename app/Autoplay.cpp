@@ -1,9 +1,6 @@
 // The autoplay bot: choosing what to do next, planning a path on the navigation mesh, and steering the stick.
 #include "app/Autoplay.h"
 
-#include <DetourNavMesh.h>
-#include <DetourNavMeshQuery.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -53,7 +50,7 @@ bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled(); }
 
 }  // namespace
 
-Autoplay::Autoplay(World& world) : world_(world), query_(nullptr, dtFreeNavMeshQuery) {}
+Autoplay::Autoplay(World& world) : world_(world) {}
 Autoplay::~Autoplay() = default;
 
 const char* Autoplay::GoalName(Goal g) {
@@ -361,39 +358,13 @@ bool Autoplay::Plan(Vec3 from, Vec3 to) {
   cornerCount_ = nextCorner_ = 0;
   auto* nav = world_.FindService<NavigationWorld>();
   const NavMesh* mesh = nav ? nav->mesh() : nullptr;
-  const dtNavMesh* dm = mesh ? mesh->DetourMesh() : nullptr;
-  if (!dm) {
+  if (!mesh || !mesh->IsBuilt()) {
     corners_[cornerCount_++] = to;  // no mesh: straight at it
     return true;
   }
-  if (dm != queryMesh_) {
-    query_.reset(dtAllocNavMeshQuery());
-    if (!query_ || dtStatusFailed(query_->init(dm, 2048))) {
-      query_.reset();
-      queryMesh_ = nullptr;
-      return false;
-    }
-    queryMesh_ = dm;
-  }
-  const float half[3] = {1.0f, 2.0f, 1.0f};
-  const dtQueryFilter& filter = mesh->Filter();
-  float a[3] = {from.x, from.y, from.z}, b[3] = {to.x, to.y, to.z};
-  float na[3], nb[3];
-  dtPolyRef ra = 0, rb = 0;
-  query_->findNearestPoly(a, half, &filter, &ra, na);
-  query_->findNearestPoly(b, half, &filter, &rb, nb);
-  if (!ra || !rb) return false;
-  constexpr int kMaxPolys = 256;
-  dtPolyRef polys[kMaxPolys];
-  int polyCount = 0;
-  if (dtStatusFailed(query_->findPath(ra, rb, na, nb, &filter, polys, &polyCount, kMaxPolys)) || polyCount == 0)
-    return false;
-  // A partial path ends at the polygon nearest the goal: the goal is then not reachable (walled in).
-  if (polys[polyCount - 1] != rb) return false;
-  float straight[kMaxCorners * 3];
-  int n = 0;
-  query_->findStraightPath(na, nb, polys, polyCount, straight, nullptr, nullptr, &n, kMaxCorners);
-  for (int i = 0; i < n; ++i) corners_[cornerCount_++] = Vec3(straight[i * 3], straight[i * 3 + 1], straight[i * 3 + 2]);
+  const int n = mesh->FindPath(from, to, corners_);
+  if (n < 0) return false;
+  cornerCount_ = n;
   if (cornerCount_ == 0) corners_[cornerCount_++] = to;
   return true;
 }

@@ -1,15 +1,11 @@
 // The autoplay bot: reads the level's state and plays it through the two joystick axes, as a player would.
 #pragma once
 #include <array>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Ref.h"
 #include "platform/Types.h"
-
-class dtNavMesh;
-class dtNavMeshQuery;
 
 namespace orbit {
 
@@ -101,10 +97,6 @@ private:
     double until = 0;
   };
   std::array<Skipped_, 8> skipped_{};
-
-  // Our own query on the world's mesh: a path query reads the mesh and leaves the game's query object alone.
-  const dtNavMesh* queryMesh_ = nullptr;
-  std::unique_ptr<dtNavMeshQuery, void (*)(dtNavMeshQuery*)> query_;
 };
 
 }  // namespace orbit

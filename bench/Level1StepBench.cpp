@@ -22,6 +22,7 @@
 #include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "platform/NavCrowd.h"
+#include "platform/NavDetour.h"
 #include "platform/NavMesh.h"
 #include "platform/Navigation.h"
 #include "staff/Helper.h"
@@ -84,19 +85,10 @@ struct FullLevel {
 class BareCrowd {
 public:
   BareCrowd(const NavCrowd& game, const NavMesh& mesh) : game_(game), crowd_(dtAllocCrowd()) {
-    crowd_->init(game.MaxAgents(), 0.6f, mesh.DetourMesh());
+    crowd_->init(game.MaxAgents(), 0.6f, NavDetour::Mesh(mesh));
     for (int id = 0; id < game.MaxAgents(); ++id) {
       if (!game.IsAgent(id)) continue;
-      const NavAgentParams& p = game.Params(id);
-      dtCrowdAgentParams dp{};
-      dp.radius = p.radius;
-      dp.height = p.height;
-      dp.maxAcceleration = p.maxAcceleration;
-      dp.maxSpeed = p.maxSpeed;
-      dp.collisionQueryRange = p.radius * 12.0f;
-      dp.pathOptimizationRange = p.radius * 30.0f;
-      dp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                       (p.avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE : 0);
+      const dtCrowdAgentParams dp = NavDetour::AgentParams(game.Params(id), true);
       const glm::vec3 at = game.Position(id);
       const float pos[3] = {at.x, at.y, at.z};
       const int copy = crowd_->addAgent(pos, &dp);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/NavCrowd.h"
+#include "platform/NavDetour.h"
 #include "platform/NavMesh.h"
 
 namespace orbit {
@@ -98,21 +99,6 @@ NavAgentParams Params(int i, bool mixedPriorities = true) {
   return p;
 }
 
-// What NavCrowd hands DetourCrowd, plus the avoidance and separation DetourCrowd then does itself.
-dtCrowdAgentParams BareParams(const NavAgentParams& p) {
-  dtCrowdAgentParams d{};
-  d.radius = p.radius;
-  d.height = p.height;
-  d.maxAcceleration = p.maxAcceleration;
-  d.maxSpeed = p.maxSpeed;
-  d.collisionQueryRange = p.radius * 12.0f;
-  d.pathOptimizationRange = p.radius * 30.0f;
-  d.separationWeight = p.separationWeight;
-  d.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO |
-                  (p.avoidance ? DT_CROWD_OBSTACLE_AVOIDANCE : 0) | (p.separationWeight > 0 ? DT_CROWD_SEPARATION : 0);
-  return d;
-}
-
 bool Near(const float* p, glm::vec3 q) { return (p[0] - q.x) * (p[0] - q.x) + (p[2] - q.z) * (p[2] - q.z) < 0.25f; }
 
 void BM_NavCrowdUpdate(benchmark::State& state) {
@@ -153,7 +139,7 @@ void BM_DetourCrowdUpdate(benchmark::State& state) {
   const Walkers w = WalkersFor(mesh, n);
   dtCrowd* crowd = dtAllocCrowd();
   dtNavMeshQuery* query = dtAllocNavMeshQuery();
-  if (!crowd->init(n, 0.6f, mesh.DetourMesh()) || dtStatusFailed(query->init(mesh.DetourMesh(), 256))) {
+  if (!crowd->init(n, 0.6f, NavDetour::Mesh(mesh)) || dtStatusFailed(query->init(NavDetour::Mesh(mesh), 256))) {
     state.SkipWithError("dtCrowd init failed");
     return;
   }
@@ -166,7 +152,7 @@ void BM_DetourCrowdUpdate(benchmark::State& state) {
   };
   std::vector<char> out(static_cast<size_t>(n), 1);
   for (int i = 0; i < n; ++i) {
-    const dtCrowdAgentParams p = BareParams(Params(i));
+    const dtCrowdAgentParams p = NavDetour::AgentParams(Params(i), true);
     crowd->addAgent(&w.from[i].x, &p);
     request(i, w.to[i]);
   }
@@ -217,6 +203,23 @@ void BM_NavMeshMoveAlongSurface(benchmark::State& state) {
   }
 }
 
+// The bot's plan across the hall, round the pod rows and pillars.
+void BM_NavMeshFindPath(benchmark::State& state) {
+  NavMesh mesh;
+  std::string error;
+  if (!mesh.Build(HotelLevel(), NavSettings{}, &error)) {
+    state.SkipWithError(error.c_str());
+    return;
+  }
+  glm::vec3 corners[48];
+  int n = 0;
+  for (auto _ : state) {
+    n = mesh.FindPath({-18, 0, 13}, {18, 0, -13}, corners);
+    benchmark::DoNotOptimize(corners);
+  }
+  state.counters["corners"] = n;
+}
+
 BENCHMARK(BM_NavCrowdUpdate)
     ->ArgNames({"agents", "mixed"})
     ->ArgsProduct({{10, 100, 1000}, {1, 0}})
@@ -224,6 +227,7 @@ BENCHMARK(BM_NavCrowdUpdate)
 BENCHMARK(BM_DetourCrowdUpdate)->ArgName("agents")->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_NavMeshBuildHotelLevel)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NavMeshMoveAlongSurface);
+BENCHMARK(BM_NavMeshFindPath)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace orbit

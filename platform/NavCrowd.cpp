@@ -1,6 +1,7 @@
 // DetourCrowd plans the agents' paths; this file moves them, honouring avoidance priorities.
 #include "platform/NavCrowd.h"
 
+#include "platform/NavDetour.h"
 #include "platform/NavMesh.h"
 
 #include <DetourCommon.h>
@@ -56,6 +57,24 @@ bool Idle(const dtCrowdAgent* ag) {
 
 }  // namespace
 
+dtCrowdAgentParams NavDetour::AgentParams(const NavAgentParams& p, bool detourSteers) {
+  dtCrowdAgentParams dp{};
+  dp.radius = p.radius;
+  dp.height = p.height;
+  dp.maxAcceleration = p.maxAcceleration;
+  dp.maxSpeed = p.maxSpeed;
+  dp.collisionQueryRange = p.radius * 12.0f;
+  dp.pathOptimizationRange = p.radius * 30.0f;
+  dp.separationWeight = detourSteers ? p.separationWeight : 0.0f;
+  dp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
+  if (detourSteers && p.avoidance) dp.updateFlags |= DT_CROWD_OBSTACLE_AVOIDANCE;
+  if (detourSteers && p.separationWeight > 0) dp.updateFlags |= DT_CROWD_SEPARATION;
+  dp.obstacleAvoidanceType = 0;
+  dp.queryFilterType = 0;
+  dp.userData = nullptr;
+  return dp;
+}
+
 NavCrowd::NavCrowd() = default;
 
 NavCrowd::~NavCrowd() { Release(); }
@@ -83,10 +102,10 @@ bool NavCrowd::Init(const NavMesh& mesh, int maxAgents, std::string* error, floa
   if (maxAgents < 1 || maxAgents > 65535) return fail("navigation crowd: maxAgents must be in [1, 65535]");
   if (!(maxRadius > 0) || !std::isfinite(maxRadius)) return fail("navigation crowd: maxAgentRadius must be > 0");
   crowd = dtAllocCrowd();
-  if (!crowd || !crowd->init(maxAgents, maxRadius, mesh.DetourMesh()))
+  if (!crowd || !crowd->init(maxAgents, maxRadius, NavDetour::Mesh(mesh)))
     return fail("navigation crowd: out of memory for the crowd");
   query = dtAllocNavMeshQuery();
-  if (!query || dtStatusFailed(query->init(mesh.DetourMesh(), kQueryNodes)))
+  if (!query || dtStatusFailed(query->init(NavDetour::Mesh(mesh), kQueryNodes)))
     return fail("navigation crowd: out of memory for the query object");
   avoidance = dtAllocObstacleAvoidanceQuery();
   if (!avoidance || !avoidance->init(DT_CROWDAGENT_MAX_NEIGHBOURS, 8))
@@ -111,28 +130,20 @@ bool NavCrowd::Valid(int id) const {
 
 bool NavCrowd::IsAgent(int id) const { return Valid(id); }
 
-void NavCrowd::ApplyParams(int id) {
-  NavAgentParams& p = agents[static_cast<size_t>(id)].params;
+void NavCrowd::Clamp(NavAgentParams& p) const {
   p.radius = std::clamp(std::isfinite(p.radius) ? p.radius : maxAgentRadius, 0.01f, maxAgentRadius);
   p.height = std::isfinite(p.height) && p.height > 0.01f ? p.height : 0.01f;
   p.maxSpeed = std::isfinite(p.maxSpeed) && p.maxSpeed > 0 ? p.maxSpeed : 0.0f;
   p.maxAcceleration = std::isfinite(p.maxAcceleration) && p.maxAcceleration > 0 ? p.maxAcceleration : 0.0f;
   p.priority = std::clamp(p.priority, kMinPriority, kMaxPriority);
   p.separationWeight = std::isfinite(p.separationWeight) && p.separationWeight > 0 ? p.separationWeight : 0.0f;
+}
 
-  dtCrowdAgentParams dp{};
-  dp.radius = p.radius;
-  dp.height = p.height;
-  dp.maxAcceleration = p.maxAcceleration;
-  dp.maxSpeed = p.maxSpeed;
-  dp.collisionQueryRange = p.radius * 12.0f;
-  dp.pathOptimizationRange = p.radius * 30.0f;
+void NavCrowd::ApplyParams(int id) {
+  NavAgentParams& p = agents[static_cast<size_t>(id)].params;
+  Clamp(p);
   // Separation and avoidance are ours (see Update); DetourCrowd must not apply them a second time.
-  dp.separationWeight = 0.0f;
-  dp.updateFlags = DT_CROWD_ANTICIPATE_TURNS | DT_CROWD_OPTIMIZE_VIS | DT_CROWD_OPTIMIZE_TOPO;
-  dp.obstacleAvoidanceType = 0;
-  dp.queryFilterType = 0;
-  dp.userData = nullptr;
+  const dtCrowdAgentParams dp = NavDetour::AgentParams(p, false);
   crowd->updateAgentParameters(id, &dp);
 }
 
@@ -144,17 +155,14 @@ int NavCrowd::AddAgent(glm::vec3 pos, const NavAgentParams& params) {
           query->findNearestPoly(&pos.x, crowd->getQueryHalfExtents(), crowd->getFilter(0), &ref, nearest)) ||
       !ref)
     return -1;
-  dtCrowdAgentParams dp{};
-  dp.radius = std::min(params.radius, maxAgentRadius);
-  dp.height = params.height;
-  dp.collisionQueryRange = dp.radius * 12.0f;
-  dp.pathOptimizationRange = dp.radius * 30.0f;
+  NavAgentParams clamped = params;
+  Clamp(clamped);
+  const dtCrowdAgentParams dp = NavDetour::AgentParams(clamped, false);
   const int id = crowd->addAgent(&pos.x, &dp);
   if (id < 0) return -1;
   Agent& a = agents[static_cast<size_t>(id)];
   a = Agent{};
-  a.params = params;
-  ApplyParams(id);
+  a.params = clamped;
   return id;
 }
 

@@ -126,6 +126,7 @@ private:
     dtCrowdAgent* ag;
   };
 
+  void Clamp(NavAgentParams& p) const;
   void ApplyParams(int id);
   bool Valid(int id) const;
   void Release();

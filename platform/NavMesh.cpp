@@ -592,6 +592,29 @@ glm::vec3 NavMesh::MoveAlongSurface(glm::vec3 from, glm::vec3 to) const {
   return glm::vec3(result[0], result[1], result[2]);
 }
 
+int NavMesh::FindPath(glm::vec3 from, glm::vec3 to, std::span<glm::vec3> corners) const {
+  static_assert(sizeof(glm::vec3) == 3 * sizeof(float), "corners are written as Detour's float triples");
+  if (!query) return -1;
+  const float* half = &settings.searchHalfExtents.x;
+  float start[3], end[3];
+  dtPolyRef startRef = 0, endRef = 0;
+  query->findNearestPoly(&from.x, half, filter, &startRef, start);
+  query->findNearestPoly(&to.x, half, filter, &endRef, end);
+  if (!startRef || !endRef) return -1;
+  dtPolyRef polys[kMaxPathPolygons];
+  int polyCount = 0;
+  if (dtStatusFailed(query->findPath(startRef, endRef, start, end, filter, polys, &polyCount, kMaxPathPolygons)) ||
+      polyCount == 0)
+    return -1;
+  // A partial path ends at the polygon nearest the goal, which then cannot be reached.
+  if (polys[polyCount - 1] != endRef) return -1;
+  if (corners.empty()) return 0;
+  int n = 0;
+  query->findStraightPath(start, end, polys, polyCount, &corners[0].x, nullptr, nullptr, &n,
+                          static_cast<int>(corners.size()));
+  return n;
+}
+
 int NavMesh::PolygonCount() const {
   if (!navMesh) return 0;
   const dtNavMesh* nav = navMesh;

@@ -2,6 +2,7 @@
 #pragma once
 #include <glm/glm.hpp>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -103,6 +104,14 @@ public:
   /// that of the floor under it. Allocates nothing.
   glm::vec3 MoveAlongSurface(glm::vec3 from, glm::vec3 to) const;
 
+  /// The shortest way along the mesh from the mesh point nearest from to the one nearest to (each found as
+  /// by FindNearest): its corners, both ends included, are written to corners and their count returned; a
+  /// way with more corners than corners holds keeps its first ones. -1 when either end has no mesh near it or
+  /// to cannot be reached from from (walled in, more than kMaxPathPolygons polygons away, or beyond the
+  /// search's maxSearchNodes). Allocates nothing.
+  int FindPath(glm::vec3 from, glm::vec3 to, std::span<glm::vec3> corners) const;
+  static constexpr int kMaxPathPolygons = 256;
+
   /// p moved 1 mm into a tile when it lies on a border between tiles (within 0.1 mm), else p. Detour's walk
   /// along the surface fails for an end point exactly on such a border (neither tile's polygon holds it)
   /// and ends on the far wall of the next tile instead, up to a tile's depth away.
@@ -128,11 +137,8 @@ public:
   /// The mesh as triangles (three corners each), for debug drawing. Allocates.
   std::vector<glm::vec3> Triangles() const;
 
-  /// The Detour objects, for NavCrowd. Null when not built.
-  dtNavMesh* DetourMesh() const { return navMesh; }
-  const dtQueryFilter& Filter() const { return *filter; }
-
 private:
+  friend struct NavDetour;  // Detour's objects stay out of the game's sight
   struct Cache;
   struct Obstacle {
     bool used = false;

@@ -1,9 +1,10 @@
-// Navigation mesh: building from boxes, clear errors for bad input, and keeping a walker on the floor.
+// Navigation mesh: building from boxes, clear errors for bad input, keeping a walker on the floor, and paths.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "platform/NavMesh.h"
 
@@ -170,6 +171,76 @@ TEST(NavMesh, AWalkerOnABorderBetweenTilesStepsAlongIt) {
       EXPECT_NEAR(alongX.x, line.x, 2e-3f);
       EXPECT_NEAR(alongX.z, 0.06f, 2e-3f);
     }
+  }
+}
+
+// WallRoom plus a closed 3 x 3 m pen in one corner: floor inside it, no way in.
+NavGeometry RoomWithPen() {
+  NavGeometry g = WallRoom();
+  const glm::vec3 c{-6, 1, -6};
+  g.blocking.push_back(NavBox{c + glm::vec3(0, 0, 1.6f), {1.8f, 1, 0.1f}});
+  g.blocking.push_back(NavBox{c - glm::vec3(0, 0, 1.6f), {1.8f, 1, 0.1f}});
+  g.blocking.push_back(NavBox{c + glm::vec3(1.6f, 0, 0), {0.1f, 1, 1.8f}});
+  g.blocking.push_back(NavBox{c - glm::vec3(1.6f, 0, 0), {0.1f, 1, 1.8f}});
+  return g;
+}
+
+TEST(NavMesh, PathGoesRoundTheWallAndStaysOffIt) {
+  NavMesh mesh;
+  std::string error;
+  ASSERT_TRUE(mesh.Build(RoomWithPen(), NavSettings{}, &error)) << error;
+  const NavBox& wall = WallRoom().blocking[0];
+  glm::vec3 corners[16];
+  const glm::vec3 from{0, 0, 1}, to{6, 0, -1};
+  const int n = mesh.FindPath(from, to, corners);
+  ASSERT_GE(n, 3);  // it must turn round an end of the wall
+  EXPECT_NEAR(glm::distance(corners[0], from), 0, 0.06f);
+  EXPECT_NEAR(glm::distance(corners[n - 1], to), 0, 0.06f);
+  float length = 0;
+  for (int i = 1; i < n; ++i) {
+    length += glm::distance(corners[i - 1], corners[i]);
+    for (int k = 0; k <= 20; ++k) {
+      const glm::vec3 p = glm::mix(corners[i - 1], corners[i], float(k) / 20);
+      EXPECT_GE(DistanceToFootprint(p, wall), 0.3f - 0.11f) << "segment " << i << " at " << k;
+    }
+  }
+  EXPECT_GT(length, 8.0f);  // round the 10 m wall, not 6 m straight through it
+
+  // A span too short for the whole way keeps its beginning.
+  glm::vec3 two[2];
+  ASSERT_EQ(mesh.FindPath(from, to, two), 2);
+  EXPECT_EQ(two[0], corners[0]);
+  EXPECT_EQ(two[1], corners[1]);
+}
+
+TEST(NavMesh, PathFailsWhereNoWayLeads) {
+  NavMesh mesh;
+  glm::vec3 corners[8];
+  EXPECT_EQ(mesh.FindPath({0, 0, 0}, {1, 0, 1}, corners), -1);  // not built
+  std::string error;
+  ASSERT_TRUE(mesh.Build(RoomWithPen(), NavSettings{}, &error)) << error;
+  const glm::vec3 pen{-6, 0, -6};
+  glm::vec3 p;
+  ASSERT_TRUE(mesh.FindNearest(pen, &p));  // floor inside the pen, but no way in
+  const struct {
+    const char* name;
+    glm::vec3 from, to;
+    int expected;  // -1, or at least this many corners
+  } cases[] = {
+      {"into the pen", {5, 0, 5}, pen, -1},
+      {"out of the pen", pen, {5, 0, 5}, -1},
+      {"within the pen", pen + glm::vec3(0.5f, 0, 0.5f), pen - glm::vec3(0.5f, 0, 0.5f), 2},
+      {"from far off the mesh", {0, -30, 0}, {5, 0, 5}, -1},
+      {"to far off the mesh", {5, 0, 5}, {40, 0, 0}, -1},
+      {"to where it stands", {5, 0, 5}, {5, 0, 5}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int n = mesh.FindPath(c.from, c.to, corners);
+    if (c.expected < 0)
+      EXPECT_EQ(n, -1);
+    else
+      EXPECT_GE(n, c.expected);
   }
 }
 
