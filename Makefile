@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build play test bench sanitize clean models package
+.PHONY: all deps configure build play test bench sanitize clean models package scenes
 
 all: build
 
@@ -67,6 +67,10 @@ models:
 	    || { cat /tmp/orbit-model-$$n.log; exit 1; }; \
 	  echo "assets/models/$$n.glb"; \
 	done
+
+# Every generated scene file, from the level scripts under scripts/ (a test checks the committed ones match).
+scenes:
+	python3 scripts/make-scenes.py
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan

@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Writes the objects of assets/scenes/Level_1/places.json (the unlockable places and what they build: stations,
 staff and pads) and the level manager's allObjectsToSave list in core.json. The templates of places.json are kept
-as they stand. Run it after changing the chain, the layout or the prices below."""
+as they stand. Run it after changing the chain, the layout or the prices below (or `make scenes`); --out DIR writes the scene
+folder under DIR instead of assets/scenes."""
+import argparse
 import json
 import pathlib
 import re
@@ -233,7 +235,9 @@ def place(kind, name, pos, price, extra, first):
     return {"instance": "Place", "name": "Place_" + name, "active": first, "position": [pos[0], 0, pos[1]], "set": s}
 
 
-def main():
+def main(out_root=None):
+    out_dir = pathlib.Path(out_root) / SCENE.name if out_root else SCENE
+    out_dir.mkdir(parents=True, exist_ok=True)
     names = [c[1] for c in CHAIN]
     assert len(set(names)) == len(names)
     for k, v in NEXT.items():
@@ -265,20 +269,18 @@ def main():
         "kept inactive until then, each with the money pile its job will pay into, the staff they hire and the pads. "
         "Templates: the coin that flies into a place and the money pack that flies to and from a pile.")
     doc["objects"] = [{"name": "Places", "children": places}, {"name": "Hotel", "children": hotel}]
-    lines = [json.dumps({k: v for k, v in doc.items() if k != "templates" and k != "objects"})[:-1] + ","]
-    out = ['{', ' "comment": ' + json.dumps(doc["comment"]) + ',', ' "templates": [']
-    out.append(",\n".join("  " + json.dumps(t) for t in doc["templates"]))
-    out.append(' ],')
-    out.append(' "objects": [')
-    out.append('  {"name": "Places", "children": [')
-    out.append(",\n".join("    " + json.dumps(p) for p in places))
-    out.append('  ]},')
-    out.append('  {"name": "Hotel", "children": [')
-    out.append(",\n".join("    " + json.dumps(h) for h in hotel))
-    out.append('  ]}]')
-    out.append('}')
-    del lines
-    PLACES.write_text("\n".join(out) + "\n")
+    lines = ['{', ' "comment": ' + json.dumps(doc["comment"]) + ',', ' "templates": [']
+    lines.append(",\n".join("  " + json.dumps(t) for t in doc["templates"]))
+    lines.append(' ],')
+    lines.append(' "objects": [')
+    lines.append('  {"name": "Places", "children": [')
+    lines.append(",\n".join("    " + json.dumps(p) for p in places))
+    lines.append('  ]},')
+    lines.append('  {"name": "Hotel", "children": [')
+    lines.append(",\n".join("    " + json.dumps(h) for h in hotel))
+    lines.append('  ]}]')
+    lines.append('}')
+    (out_dir / PLACES.name).write_text("\n".join(lines) + "\n")
 
     core = CORE.read_text()
     listed = json.dumps(["Places/Place_" + n for n in names])
@@ -286,9 +288,11 @@ def main():
     assert n == 1
     core, n = re.subn(r'"maxObjectToUnlock": \d+', '"maxObjectToUnlock": %d' % START_GOAL, core)
     assert n == 1
-    CORE.write_text(core)
-    print("wrote", PLACES.relative_to(ROOT), "and", CORE.relative_to(ROOT), "with", len(CHAIN), "places")
+    (out_dir / CORE.name).write_text(core)
+    print("wrote", out_dir / PLACES.name, "and", out_dir / CORE.name, "with", len(CHAIN), "places")
 
 
 if __name__ == "__main__":
-    main()
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--out", help="folder to write the scene folder into (default: assets/scenes)")
+    main(ap.parse_args().out)
