@@ -189,7 +189,7 @@ TEST(NavMesh, PathGoesRoundTheWallAndStaysOffIt) {
   NavMesh mesh;
   std::string error;
   ASSERT_TRUE(mesh.Build(RoomWithPen(), NavSettings{}, &error)) << error;
-  const NavBox& wall = WallRoom().blocking[0];
+  const NavBox wall = WallRoom().blocking[0];  // a copy: the room is a temporary
   glm::vec3 corners[16];
   const glm::vec3 from{0, 0, 1}, to{6, 0, -1};
   const int n = mesh.FindPath(from, to, corners);
