@@ -1,0 +1,5 @@
+// Meshes: the colour their vertices were lit with.
+precision mediump float;
+in vec4 v_color;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = v_color; }
