@@ -199,19 +199,9 @@ struct FrameMeter {
   }
 };
 
-}  // namespace
-
-int RunWindowed(const AppOptions& given) {
-  // A replay in a window shows the recording at its own screen size, from its own files, with its own input.
-  std::optional<Recording> recording;
-  std::unique_ptr<ReplayDataDir> replayDir;
-  AppOptions options = given;
-  if (!given.replayFile.empty()) {
-    recording = LoadForReplay(given.replayFile);
-    replayDir = std::make_unique<ReplayDataDir>(recording->header);
-    options = ReplayOptions(given, recording->header, replayDir->path());
-  }
-  SdlLife sdl;
+// A window for the options' size and smoothing; a software rasteriser that was given multisampling gets a window
+// without it.
+std::unique_ptr<gl::Window> OpenWindow(const AppOptions& options) {
   gl::WindowOptions wo;
   wo.size = {std::max(options.windowWidth, 64), std::max(options.windowHeight, 64)};
   wo.fullscreen = options.fullscreen;
@@ -226,31 +216,226 @@ int RunWindowed(const AppOptions& given) {
     window = gl::Window::Create(wo, &error);
   }
   if (!window) throw std::runtime_error("no window: " + error);
-  gl::Renderer renderer;
-  gl::UiRenderer ui;
+  return window;
+}
+
+void StartRenderers(const gl::Window& window, gl::Renderer& renderer, gl::UiRenderer& ui, Antialias aa) {
+  std::string error;
   if (!renderer.Init(&error) || !ui.Init(&error)) throw std::runtime_error("renderer: " + error);
   // Where the context has no multisampling (a software rasteriser, or a driver that refused it), edges are
   // smoothed by the post pass instead.
-  renderer.postAntialias = aa == Antialias::fxaa || (aa == Antialias::automatic && window->MsaaSamples() == 0);
-  Log::Info("Window {}x{} ({} pixels), {}, vsync {}, multisampling {}, edge smoothing {}", window->WindowSize().x,
-            window->WindowSize().y, window->DrawableSize().x, Renderer(), window->VsyncEnabled() ? "on" : "off",
-            window->MsaaSamples(), renderer.postAntialias ? "on" : "off");
+  renderer.postAntialias = aa == Antialias::fxaa || (aa == Antialias::automatic && window.MsaaSamples() == 0);
+  Log::Info("Window {}x{} ({} pixels), {}, vsync {}, multisampling {}, edge smoothing {}", window.WindowSize().x,
+            window.WindowSize().y, window.DrawableSize().x, Renderer(), window.VsyncEnabled() ? "on" : "off",
+            window.MsaaSamples(), renderer.postAntialias ? "on" : "off");
+}
+
+// The first preferred language the game knows; the environment's choice stays when none is.
+void UsePreferredLanguage(World& world) {
+  SDL_Locale* locales = SDL_GetPreferredLocales();
+  if (!locales) return;
+  for (const SDL_Locale* l = locales; l->language; ++l) {
+    const int language = Localization::FromLocaleName(l->language);
+    if (language != int(SystemLanguage::unknown)) {
+      world.Service<Localization>().deviceLanguage = language;
+      break;
+    }
+  }
+  SDL_free(locales);
+}
+
+// The frames of a started session until it stops or the window closes: input, the game's frame, drawing, the
+// swap, pacing and the frame figures.
+class FrameLoop {
+public:
+  FrameLoop(gl::Window& window, gl::Renderer& renderer, Session& session, InputDevices& devices, WindowEvents& events,
+            SceneRenderer& scene, ReplayPlayer* player, const AppOptions& options)
+      : window_(window), renderer_(renderer), session_(session), devices_(devices), events_(events), scene_(scene),
+        player_(player), options_(options), period_(RefreshPeriod(window)), scaler_(Scaling(period_)) {
+    if (options.renderScale > 0) scaler_.Pin(float(options.renderScale));
+    // A multisampled screen cannot take the small picture's blit; such a window has a GPU that can draw it whole.
+    if (window.MsaaSamples() > 0) scaler_.Pin(1.0f);
+    // Some drivers (a virtual X server) accept vsync and never wait; then the loop paces itself.
+    selfPaced_ = !window.VsyncEnabled();
+    shotTaken_ = options.screenshotFile.empty();
+    last_ = SDL_GetPerformanceCounter();
+  }
+
+  void Run() {
+    EnterFrameLoop();
+    while (!session_.ShouldStop() && !events_.quitRequested()) {
+      if (!(player_ ? PollReplayWindow() : PollInput())) break;
+      const Uint64 frameStart = SDL_GetPerformanceCounter();
+      double dt = Seconds(frameStart - last_);  // a replay's own frame time replaces it
+      last_ = frameStart;
+      if (player_) {
+        if (!player_->NextFrame(dt)) break;
+        session_.Frame(dt);
+      } else {
+        session_.Frame(std::min(dt, kMaxFrameTime));
+      }
+      session_.world().Service<AudioSystem>().Present();
+      Draw();
+      const Uint64 swapStart = SDL_GetPerformanceCounter();
+      const double work = Seconds(swapStart - frameStart);
+      window_.Swap();
+      const double swap = Seconds(SDL_GetPerformanceCounter() - swapStart);
+      // Paced by ourselves, the swap is the wait for the rasteriser; paced by a real vsync it also holds the wait
+      // for the display, so there only a missed refresh says the frame was too dear.
+      scaler_.Add(selfPaced_ ? work + swap : (dt > 1.2 * period_ ? dt : work));
+      Pace(frameStart, dt);
+      Measure(dt, work, swap);
+    }
+    if (!shotTaken_)
+      session_.NoteFailure(fmt::format("screenshot {} not taken: the run ended at {:.2f} s, before --screenshot-at {}",
+                                       options_.screenshotFile, session_.world().time().time, options_.screenshotAt));
+  }
+
+private:
+  static double RefreshPeriod(const gl::Window& window) {
+    SDL_DisplayMode mode{};
+    const int refresh =
+        SDL_GetWindowDisplayMode(window.Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
+    return 1.0 / refresh;
+  }
+  static RenderScaler::Settings Scaling(double period) {
+    RenderScaler::Settings s;
+    s.budget = period;
+    return s;
+  }
+
+  // The recording is the input: the window's own keys, clicks and focus changes never reach the game. False once
+  // the window is closed.
+  bool PollReplayWindow() {
+    SDL_Event e;
+    bool closed = false;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
+        closed = true;
+      else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3)
+        showStats_ = !showStats_;
+      else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
+        window_.ToggleFullscreen();
+    }
+    return !closed;
+  }
+
+  // The window's events and the devices' axes for this frame. False once the player quits.
+  bool PollInput() {
+    const glm::vec2 windowSize(window_.WindowSize());
+    session_.screenSize = windowSize;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      switch (events_.Handle(e, windowSize)) {
+        case WindowEvents::Action::toggleFullscreen: window_.ToggleFullscreen(); break;
+        case WindowEvents::Action::toggleStats: showStats_ = !showStats_; break;
+        case WindowEvents::Action::back: session_.PressBack(); break;
+        default: break;
+      }
+    }
+    if (events_.quitRequested()) return false;
+    const glm::vec2 axes = events_.Axes();
+    session_.deviceHorizontal = axes.x;
+    session_.deviceVertical = axes.y;
+    return true;
+  }
+
+  // The scene and its overlay, and the screenshot once its time has come.
+  void Draw() {
+    const glm::ivec2 drawable = window_.DrawableSize();
+    if (drawable.x <= 0 || drawable.y <= 0) return;
+    SceneOverlay overlay;
+    const OnScreenJoystick& j = devices_.joystick();
+    overlay.joystickActive = j.active;
+    overlay.joystickBase = j.base;
+    overlay.joystickKnob = j.knob;
+    overlay.joystickRadius = j.radius;
+    if (showStats_) overlay.statsText = meter_.text;
+    renderer_.renderScale = scaler_.scale();
+    scene_.Render(session_.world(), drawable, window_.PixelScale(), overlay);
+    if (!shotTaken_ && session_.world().time().time + 1e-7 >= options_.screenshotAt) {
+      shotTaken_ = true;
+      std::string error;
+      if (gl::SaveScreenshot(options_.screenshotFile, drawable, &error))
+        Log::Info("Screenshot at {:.2f} s: {}", session_.world().time().time, options_.screenshotFile);
+      else
+        session_.NoteFailure("screenshot not written: " + error);
+    }
+  }
+
+  void Pace(Uint64 frameStart, double dt) {
+    if (events_.paused() && (SDL_GetWindowFlags(window_.Handle()) & SDL_WINDOW_MINIMIZED)) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing to show: do not spin
+    } else if (selfPaced_ || player_) {
+      // A replay shows each frame for as long as it took when it was recorded.
+      const double target = player_ ? dt : period_;
+      const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
+      if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
+    }
+  }
+
+  // Once a second: the F3 readout's text, the --stats line, and self-pacing where vsync does not wait.
+  void Measure(double dt, double work, double swap) {
+    const double now = Seconds(SDL_GetPerformanceCounter());
+    if (!meter_.Add(now, dt, work, swap)) return;
+    const double mean = meter_.sum / meter_.frames;
+    const SceneFrameStats& s = scene_.stats();
+    std::snprintf(meter_.text, sizeof meter_.text,
+                  "%.0f fps  frame %.2f ms (max %.2f)  cpu %.2f ms  scale %.2f\ndraws %d  instances %d  triangles %lld  objects %zu",
+                  meter_.frames / (now - meter_.start), mean * 1000, meter_.worst * 1000,
+                  meter_.work / meter_.frames * 1000, renderer_.renderScale, s.drawCalls, s.instances,
+                  (long long)s.triangles, session_.world().objectCount());
+    if (options_.stats) {
+      std::printf("frame %.2f ms (max %.2f, %.0f fps)  cpu %.2f ms  swap %.2f ms  scale %.2f  draws %d  instances %d  triangles %lld  objects %zu\n",
+                  mean * 1000, meter_.worst * 1000, meter_.frames / (now - meter_.start), meter_.work / meter_.frames * 1000,
+                  meter_.swap / meter_.frames * 1000, renderer_.renderScale, s.drawCalls, s.instances, (long long)s.triangles,
+                  session_.world().objectCount());
+      std::fflush(stdout);
+    }
+    if (!selfPaced_ && mean < period_ * 0.5) selfPaced_ = true;
+    meter_.Reset(now);
+  }
+
+  gl::Window& window_;
+  gl::Renderer& renderer_;
+  Session& session_;
+  InputDevices& devices_;
+  WindowEvents& events_;
+  SceneRenderer& scene_;
+  ReplayPlayer* player_;
+  const AppOptions& options_;
+  double period_;
+  RenderScaler scaler_;
+  bool selfPaced_ = false;
+  bool showStats_ = false;
+  bool shotTaken_ = true;
+  FrameMeter meter_;
+  Uint64 last_ = 0;
+};
+
+}  // namespace
+
+int RunWindowed(const AppOptions& given) {
+  // A replay in a window shows the recording at its own screen size, from its own files, with its own input.
+  std::optional<Recording> recording;
+  std::unique_ptr<ReplayDataDir> replayDir;
+  AppOptions options = given;
+  if (!given.replayFile.empty()) {
+    recording = LoadForReplay(given.replayFile);
+    replayDir = std::make_unique<ReplayDataDir>(recording->header);
+    options = ReplayOptions(given, recording->header, replayDir->path());
+  }
+  SdlLife sdl;
+  std::unique_ptr<gl::Window> window = OpenWindow(options);
+  gl::Renderer renderer;
+  gl::UiRenderer ui;
+  StartRenderers(*window, renderer, ui, options.antialias);
 
   int exitStatus = 0;
   {
     InstallStopSignals();
     Session session(options, recording ? &recording->header : nullptr);
-    if (SDL_Locale* locales = recording ? nullptr : SDL_GetPreferredLocales()) {
-      // The first preferred language the game knows; the environment's choice stays when none is.
-      for (const SDL_Locale* l = locales; l->language; ++l) {
-        const int language = Localization::FromLocaleName(l->language);
-        if (language != int(SystemLanguage::unknown)) {
-          session.world().Service<Localization>().deviceLanguage = language;
-          break;
-        }
-      }
-      SDL_free(locales);
-    }
+    if (!recording) UsePreferredLanguage(session.world());
     InputDevices devices;
     devices.SetWindowSize(window->WindowSize().x, window->WindowSize().y);
     WindowEvents events(session.world(), devices);
@@ -263,124 +448,7 @@ int RunWindowed(const AppOptions& given) {
     std::optional<ReplayPlayer> player;
     if (recording) player.emplace(session, *recording, given.replayFile);
 
-    SDL_DisplayMode mode{};
-    const int refresh = SDL_GetWindowDisplayMode(window->Handle(), &mode) == 0 && mode.refresh_rate > 0 ? mode.refresh_rate : 60;
-    const double period = 1.0 / refresh;
-    RenderScaler::Settings scaling;
-    scaling.budget = period;
-    RenderScaler scaler(scaling);
-    if (options.renderScale > 0) scaler.Pin(float(options.renderScale));
-    // A multisampled screen cannot take the small picture's blit; such a window has a GPU that can draw it whole.
-    if (window->MsaaSamples() > 0) scaler.Pin(1.0f);
-    // Some drivers (a virtual X server) accept vsync and never wait; then the loop paces itself.
-    bool selfPaced = !window->VsyncEnabled();
-    bool showStats = false;
-    bool shotTaken = options.screenshotFile.empty();
-    FrameMeter meter;
-    Uint64 last = SDL_GetPerformanceCounter();
-
-    bool replayQuit = false;
-    EnterFrameLoop();
-    while (!session.ShouldStop() && !events.quitRequested() && !replayQuit) {
-      const glm::vec2 windowSize(window->WindowSize());
-      SDL_Event e;
-      if (player) {
-        // The recording is the input: the window's own keys, clicks and focus changes never reach the game.
-        while (SDL_PollEvent(&e)) {
-          if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE))
-            replayQuit = true;
-          else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F3)
-            showStats = !showStats;
-          else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.scancode == SDL_SCANCODE_F11)
-            window->ToggleFullscreen();
-        }
-        if (replayQuit) break;
-      } else {
-        session.screenSize = windowSize;
-        while (SDL_PollEvent(&e)) {
-          switch (events.Handle(e, windowSize)) {
-            case WindowEvents::Action::toggleFullscreen: window->ToggleFullscreen(); break;
-            case WindowEvents::Action::toggleStats: showStats = !showStats; break;
-            case WindowEvents::Action::back: session.PressBack(); break;
-            default: break;
-          }
-        }
-        if (events.quitRequested()) break;
-        const glm::vec2 axes = events.Axes();
-        session.deviceHorizontal = axes.x;
-        session.deviceVertical = axes.y;
-      }
-
-      const Uint64 frameStart = SDL_GetPerformanceCounter();
-      double dt = Seconds(frameStart - last);
-      last = frameStart;
-      if (player) {
-        if (!player->NextFrame(dt)) break;
-        session.Frame(dt);
-      } else {
-        session.Frame(std::min(dt, kMaxFrameTime));
-      }
-      session.world().Service<AudioSystem>().Present();
-
-      const glm::ivec2 drawable = window->DrawableSize();
-      if (drawable.x > 0 && drawable.y > 0) {
-        SceneOverlay overlay;
-        const OnScreenJoystick& j = devices.joystick();
-        overlay.joystickActive = j.active;
-        overlay.joystickBase = j.base;
-        overlay.joystickKnob = j.knob;
-        overlay.joystickRadius = j.radius;
-        if (showStats) overlay.statsText = meter.text;
-        renderer.renderScale = scaler.scale();
-        scene.Render(session.world(), drawable, window->PixelScale(), overlay);
-        if (!shotTaken && session.world().time().time + 1e-7 >= options.screenshotAt) {
-          shotTaken = true;
-          if (gl::SaveScreenshot(options.screenshotFile, drawable, &error))
-            Log::Info("Screenshot at {:.2f} s: {}", session.world().time().time, options.screenshotFile);
-          else
-            session.NoteFailure("screenshot not written: " + error);
-        }
-      }
-      const Uint64 swapStart = SDL_GetPerformanceCounter();
-      const double work = Seconds(swapStart - frameStart);
-      window->Swap();
-      const double swap = Seconds(SDL_GetPerformanceCounter() - swapStart);
-      // Paced by ourselves, the swap is the wait for the rasteriser; paced by a real vsync it also holds the wait
-      // for the display, so there only a missed refresh says the frame was too dear.
-      scaler.Add(selfPaced ? work + swap : (dt > 1.2 * period ? dt : work));
-
-      if (events.paused() && (SDL_GetWindowFlags(window->Handle()) & SDL_WINDOW_MINIMIZED))
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // nothing to show: do not spin
-      else if (selfPaced || player) {
-        // A replay shows each frame for as long as it took when it was recorded.
-        const double target = player ? dt : period;
-        const double spent = Seconds(SDL_GetPerformanceCounter() - frameStart);
-        if (spent < target) std::this_thread::sleep_for(std::chrono::duration<double>(target - spent));
-      }
-
-      const double now = Seconds(SDL_GetPerformanceCounter());
-      if (meter.Add(now, dt, work, swap)) {
-        const double mean = meter.sum / meter.frames;
-        const SceneFrameStats& s = scene.stats();
-        std::snprintf(meter.text, sizeof meter.text,
-                      "%.0f fps  frame %.2f ms (max %.2f)  cpu %.2f ms  scale %.2f\ndraws %d  instances %d  triangles %lld  objects %zu",
-                      meter.frames / (now - meter.start), mean * 1000, meter.worst * 1000,
-                      meter.work / meter.frames * 1000, renderer.renderScale, s.drawCalls, s.instances,
-                      (long long)s.triangles, session.world().objectCount());
-        if (options.stats) {
-          std::printf("frame %.2f ms (max %.2f, %.0f fps)  cpu %.2f ms  swap %.2f ms  scale %.2f  draws %d  instances %d  triangles %lld  objects %zu\n",
-                      mean * 1000, meter.worst * 1000, meter.frames / (now - meter.start), meter.work / meter.frames * 1000,
-                      meter.swap / meter.frames * 1000, renderer.renderScale, s.drawCalls, s.instances, (long long)s.triangles,
-                      session.world().objectCount());
-          std::fflush(stdout);
-        }
-        if (!selfPaced && mean < period * 0.5) selfPaced = true;
-        meter.Reset(now);
-      }
-    }
-    if (!shotTaken)
-      session.NoteFailure(fmt::format("screenshot {} not taken: the run ended at {:.2f} s, before --screenshot-at {}",
-                                      options.screenshotFile, session.world().time().time, options.screenshotAt));
+    FrameLoop(*window, renderer, session, devices, events, scene, player ? &*player : nullptr, options).Run();
     exitStatus = player ? FinishReplay(session, *player, *recording, given) : session.Finish();
   }
   ui.Shutdown();
