@@ -297,16 +297,29 @@ void NavCrowd::AddFreshWall(const NavBox& footprint, float margin, float seconds
 
 void NavCrowd::Update(float dt) {
   if (!crowd || !(dt > 0) || !std::isfinite(dt)) return;
-  const int n = MaxAgents();
   // The passes below visit only the agents in use, in slot order, each with its DetourCrowd record.
   live.clear();
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; i < MaxAgents(); ++i) {
     dtCrowdAgent* ag = crowd->getEditableAgent(i);
     if (ag->active) live.push_back({i, ag});
   }
+  PlanPaths(dt);
+  DesiredVelocities();
+  AgeFreshWalls(dt);
+  AvoidanceVelocities();
+  Integrate(dt);
+  ResolveCollisions();
+  MoveAlongMesh();
+}
 
-  // DetourCrowd plans from where everybody stands; with no velocity and no acceleration it moves nobody
-  // (its collision pass may nudge overlapping agents, which the final move below undoes).
+// "other counts for self": an agent ignores neighbours less important than itself.
+bool NavCrowd::Counts(const Agent& self, const Agent& other) {
+  return other.params.priority <= self.params.priority;
+}
+
+// DetourCrowd plans from where everybody stands; with no velocity and no acceleration it moves nobody
+// (its collision pass may nudge overlapping agents, which the final move undoes).
+void NavCrowd::PlanPaths(float dt) {
   for (const Live& l : live) {
     dtCrowdAgent* ag = l.ag;
     Agent& a = agents[static_cast<size_t>(l.id)];
@@ -326,12 +339,10 @@ void NavCrowd::Update(float dt) {
     a.vel = a.startVel;
     if (!a.moving) Store(ag->vel, ag->state == DT_CROWDAGENT_STATE_OFFMESH ? glm::vec3(0.0f) : a.startVel);
   }
-  // "other counts for i": i ignores neighbours less important than itself.
-  const auto counts = [&](const Agent& self, const Agent& other) {
-    return other.params.priority <= self.params.priority;
-  };
+}
 
-  // Desired velocity: DetourCrowd's steering plus our separation.
+// DetourCrowd's steering plus our separation.
+void NavCrowd::DesiredVelocities() {
   for (const Live& l : live) {
     Agent& a = agents[static_cast<size_t>(l.id)];
     const dtCrowdAgent* ag = l.ag;
@@ -347,7 +358,7 @@ void NavCrowd::Update(float dt) {
     float w = 0;
     for (int j = 0; j < ag->nneis; ++j) {
       const Agent& b = agents[static_cast<size_t>(ag->neis[j].idx)];
-      if (!counts(a, b)) continue;
+      if (!Counts(a, b)) continue;
       glm::vec3 diff = a.startPos - b.startPos;
       diff.y = 0;
       const float distSqr = glm::dot(diff, diff);
@@ -363,10 +374,12 @@ void NavCrowd::Update(float dt) {
       if (speed > ag->desiredSpeed && speed > 0) a.dvel *= ag->desiredSpeed / speed;
     }
   }
+}
 
-  // Excuses from fresh walls end when the wall is no longer fresh, when the agent has left it behind or is no
-  // longer heading toward it (its side-step is over: now it can see the wall without braking), or when the
-  // wall has stopped it (below).
+// Excuses from fresh walls end when the wall is no longer fresh, when the agent has left it behind or is no
+// longer heading toward it (its side-step is over: now it can see the wall without braking), or when the
+// wall has stopped it (MoveAlongMesh).
+void NavCrowd::AgeFreshWalls(float dt) {
   unsigned char freshNow = 0;
   for (int k = 0; k < kFreshWalls; ++k) {
     if (fresh[k].timeLeft <= 0) continue;
@@ -381,15 +394,18 @@ void NavCrowd::Update(float dt) {
                                     !Approaching(a.startPos, a.startVel, fresh[k].footprint)))
         a.excused = static_cast<unsigned char>(a.excused & ~(1u << k));
   }
-  // A wall edge belongs to a fresh wall when it lies on the wall's footprint, to the voxel.
-  const auto excusedFrom = [&](const Agent& a, const float* s) {
-    const glm::vec3 mid = 0.5f * (ToVec(s) + ToVec(s + 3));
-    for (int k = 0; k < kFreshWalls; ++k)
-      if ((a.excused >> k & 1) && FromFootprint(mid, fresh[k].footprint, 0.25f) <= 0) return true;
-    return false;
-  };
+}
 
-  // Velocity planning: DetourCrowd's sampler, fed only with the neighbours that count.
+// A wall edge belongs to a fresh wall when it lies on the wall's footprint, to the voxel.
+bool NavCrowd::ExcusedFrom(const Agent& a, const float* segment) const {
+  const glm::vec3 mid = 0.5f * (ToVec(segment) + ToVec(segment + 3));
+  for (int k = 0; k < kFreshWalls; ++k)
+    if ((a.excused >> k & 1) && FromFootprint(mid, fresh[k].footprint, 0.25f) <= 0) return true;
+  return false;
+}
+
+// DetourCrowd's velocity sampler, fed only with the neighbours that count.
+void NavCrowd::AvoidanceVelocities() {
   const dtObstacleAvoidanceParams* avoidParams = crowd->getObstacleAvoidanceParams(0);
   for (const Live& l : live) {
     Agent& a = agents[static_cast<size_t>(l.id)];
@@ -407,20 +423,22 @@ void NavCrowd::Update(float dt) {
     for (int j = 0; j < ag->nneis; ++j) {
       const int k = ag->neis[j].idx;
       const Agent& b = agents[static_cast<size_t>(k)];
-      if (!counts(a, b)) continue;
+      if (!Counts(a, b)) continue;
       avoidance->addCircle(&b.startPos.x, b.radius, &b.startVel.x, &b.dvel.x);
     }
     for (int j = 0; j < ag->boundary.getSegmentCount(); ++j) {
       const float* s = ag->boundary.getSegment(j);
       if (dtTriArea2D(&a.startPos.x, s, s + 3) < 0.0f) continue;
-      if (a.excused && excusedFrom(a, s)) continue;
+      if (a.excused && ExcusedFrom(a, s)) continue;
       avoidance->addSegment(s, s + 3);
     }
     avoidance->sampleVelocityAdaptive(&a.startPos.x, ag->params.radius, ag->desiredSpeed, &a.startVel.x, &a.dvel.x,
                                       &a.nvel.x, avoidParams, nullptr);
   }
+}
 
-  // Integrate with the acceleration limit.
+// Toward the planned velocity within the acceleration limit.
+void NavCrowd::Integrate(float dt) {
   for (const Live& l : live) {
     Agent& a = agents[static_cast<size_t>(l.id)];
     if (!a.moving) continue;
@@ -434,9 +452,11 @@ void NavCrowd::Update(float dt) {
     else
       a.vel = glm::vec3(0.0f);
   }
+}
 
-  // Collision resolution: each agent takes half the overlap with an equal, all of it with a more
-  // important agent, none with a less important one.
+// Each agent takes half the overlap with an equal, all of it with a more important agent, none with a less
+// important one.
+void NavCrowd::ResolveCollisions() {
   for (int iter = 0; iter < kCollisionIterations; ++iter) {
     for (const Live& l : live) {
       const int i = l.id;
@@ -448,7 +468,7 @@ void NavCrowd::Update(float dt) {
       for (int j = 0; j < ag->nneis; ++j) {
         const int k = ag->neis[j].idx;
         const Agent& b = agents[static_cast<size_t>(k)];
-        if (!counts(a, b)) continue;
+        if (!Counts(a, b)) continue;
         const float share = b.params.priority < a.params.priority ? 1.0f : 0.5f;
         const float reach = ag->params.radius + b.radius;
         glm::vec3 diff = a.pos - b.pos;
@@ -476,8 +496,10 @@ void NavCrowd::Update(float dt) {
       a.pos += a.disp;
     }
   }
+}
 
-  // Move along the mesh from wherever DetourCrowd left the corridor to the resolved position.
+// From wherever DetourCrowd left the corridor to the resolved position, along the mesh.
+void NavCrowd::MoveAlongMesh() {
   for (const Live& l : live) {
     Agent& a = agents[static_cast<size_t>(l.id)];
     dtCrowdAgent* ag = l.ag;

@@ -128,6 +128,16 @@ private:
 
   void Clamp(NavAgentParams& p) const;
   void ApplyParams(int id);
+  // The passes of Update, in order, over the agents in live.
+  void PlanPaths(float dt);
+  void DesiredVelocities();
+  void AgeFreshWalls(float dt);
+  void AvoidanceVelocities();
+  void Integrate(float dt);
+  void ResolveCollisions();
+  void MoveAlongMesh();
+  static bool Counts(const Agent& self, const Agent& other);
+  bool ExcusedFrom(const Agent& a, const float* segment) const;
   bool Valid(int id) const;
   void Release();
 
