@@ -23,26 +23,35 @@ if(bad)
   message(FATAL_ERROR "These lower-layer files include window, GL or audio-device headers:\n  ${text}")
 endif()
 
-# The engine, its examples and its tests are below the game: none of them includes a game folder or app/. Engine
-# test folders come from the build (ENGINE_TEST_DIRS, comma-separated); tests/support/game/ is the game's part.
+# The engine, its examples and its tests are below the game: a quoted include of theirs names platform/, examples/,
+# the engine's test support, an engine test folder or the generated shaders, and nothing else (so a game folder
+# made later is caught too); an angle-bracket one never names a game folder or app/. Engine test folders come from
+# the build (ENGINE_TEST_DIRS, comma-separated); tests/support/game/ is the game's part.
 set(engine_globs ${ROOT}/platform/*.h ${ROOT}/platform/*.cpp ${ROOT}/examples/*.h ${ROOT}/examples/*.cpp
   ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
+set(allowed platform examples support shaders)
 if(ENGINE_TEST_DIRS)
   string(REPLACE "," ";" engine_test_dirs "${ENGINE_TEST_DIRS}")
   foreach(d ${engine_test_dirs})
     list(APPEND engine_globs ${ROOT}/tests/${d}/*.h ${ROOT}/tests/${d}/*.cpp)
+    list(APPEND allowed ${d})
   endforeach()
 endif()
 file(GLOB_RECURSE engine_files RELATIVE ${ROOT} ${engine_globs})
 list(FILTER engine_files EXCLUDE REGEX "^tests/support/game/")
 set(game_folders "core|player|guests|staff|economy|ui|analytics|app")
-set(upward "#[ \t]*include[ \t]*[<\"](\\./|\\.\\./)*(${game_folders}|support/game)/")
+set(folder_include "#[ \t]*include[ \t]*(\"[^\"/]+/|<(${game_folders})/)")
 set(bad "")
 foreach(f ${engine_files})
-  file(STRINGS ${ROOT}/${f} hits REGEX "${upward}")
+  file(STRINGS ${ROOT}/${f} hits REGEX "${folder_include}")
   foreach(h ${hits})
-    string(STRIP "${h}" h)
-    list(APPEND bad "${f}: ${h}")
+    string(REGEX MATCH "[\"<]([^\"/]+)/([^\">]*)" m "${h}")
+    set(rest "${CMAKE_MATCH_2}")
+    list(FIND allowed "${CMAKE_MATCH_1}" known)
+    if(h MATCHES "<" OR known EQUAL -1 OR rest MATCHES "^game/")
+      string(STRIP "${h}" h)
+      list(APPEND bad "${f}: ${h}")
+    endif()
   endforeach()
 endforeach()
 if(bad)
