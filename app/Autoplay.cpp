@@ -22,6 +22,7 @@
 #include "player/Player.h"
 #include "platform/UiButton.h"
 #include "ui/UI_Manager.h"
+#include "ui/WelcomeBack.h"
 
 namespace orbit {
 
@@ -289,7 +290,9 @@ std::string Autoplay::PendingClick(double t) {
     return ButtonIn(*dialog, method);
   };
   // The coming-soon dialog opens over the level-up one's place: the topmost first.
-  std::string press = due(hud->soonUIHolder, soonSeenAt_);
+  std::string press;
+  if (const WelcomeBack* w = WelcomeBack::instance.Get(&world_)) press = due(w->welcomeUIHolder, welcomeSeenAt_);
+  if (press.empty()) press = due(hud->soonUIHolder, soonSeenAt_);
   if (press.empty()) press = due(hud->levelUpUIHolder, levelUpSeenAt_);
   // The rating question, which a player answers too: OK, then the first star, and "Later" on the feedback dialog,
   // so a bot run in a window opens no store page or mail.

@@ -136,6 +136,11 @@ void Observer::Sample(double t) {
     if (soon && soon->activeInHierarchy() && comingSoonAt_ < 0) comingSoonAt_ = t;
     s.comingSoon = comingSoonAt_ >= 0;
   }
+  // So is the welcome-back dialog's OK.
+  if (gc) {
+    rewardNow += gc->idleClaimed() - idleClaimedSeen_;
+    idleClaimedSeen_ = gc->idleClaimed();
+  }
   s.unlocked = gc ? gc->unlockedObjects : 0;
   s.goal = lm ? lm->maxObjectToUnlock : 0;
   lastUnlocked_ = s.unlocked;

@@ -32,7 +32,7 @@ public:
     int64_t earned = 0;     ///< Paid into piles by jobs.
     int64_t collected = 0;  ///< Taken from piles by the player.
     int64_t spent = 0;      ///< Paid into places.
-    int64_t rewarded = 0;   ///< Credited by confirmed level-up dialogs.
+    int64_t rewarded = 0;   ///< Credited by confirmed level-up and welcome-back dialogs.
     int64_t inPiles = 0;
     int guestsInPlay = 0;
     int guestsArrived = 0;
@@ -135,6 +135,7 @@ private:
   double stallSince_ = -1;
   double comingSoonAt_ = -1;
   bool levelUpShown_ = false;
+  int64_t idleClaimedSeen_ = 0;  // welcome-back credits already counted
   int lastGoal_ = 0;
   int lastUnlocked_ = 0;
 };

@@ -43,12 +43,15 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
   bool version = false;
   app.add_flag("--version", version, "Print the version and exit");
   app.add_flag("--verbose", o.verbose, "Print every log line, not only warnings and errors (the log file has them all)");
-  std::string window, runFor, seed, frameTime, screenshotAt, renderScale;
+  std::string window, runFor, seed, frameTime, screenshotAt, renderScale, clock;
   app.add_flag("--headless", o.headless, "No window and no audio device; runs as fast as the CPU allows");
   app.add_option("--run-for", runFor, "Stop after this much game time (seconds); the game saves first");
   auto* dataDir = app.add_option("--data-dir", o.dataDir,
                                  "Where save files and preferences live (default: the per-user data directory)");
   app.add_option("--seed", seed, "Seed of the game's random generator (0 to 2^64-1)");
+  app.add_option("--clock", clock,
+                 "The calendar time the run starts at, seconds since 1970 (a window takes the system's; a headless "
+                 "run without it earns nothing while away)");
   app.add_option("--frame-time", frameTime, "Fixed frame time of a headless run, seconds (default 1/60)");
   app.add_option("--input", o.inputFile, "Scripted joystick input: a JSON array of {\"at\", \"horizontal\", \"vertical\"}");
   app.add_option("--dump", o.dumpFile, "At exit, write every live object as JSON to FILE, or - for standard output");
@@ -113,6 +116,15 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     if (!screenshotAt.empty())
       o.screenshotAt = Seconds("--screenshot-at", screenshotAt, 0, 1e9, "a number of seconds from 0 to 1e9");
     if (!seed.empty()) o.seed = Seed(seed);
+    if (!clock.empty()) {
+      int64_t v = 0;
+      const char* end = clock.data() + clock.size();
+      auto [p, ec] = std::from_chars(clock.data(), end, v);
+      // Up to the year 9999; later would overflow sums of seconds nowhere, but no clock reads it.
+      if (clock.empty() || ec != std::errc() || p != end || v < 0 || v > 253402300799)
+        throw CLI::ValidationError("--clock", "expected seconds since 1970 from 0 to 253402300799, got \"" + clock + "\"");
+      o.clock = v;
+    }
     if (!renderScale.empty()) o.renderScale = Seconds("--render-scale", renderScale, 0.25, 1, "a number from 0.25 to 1");
     if (!dumpPart.empty()) {
       const std::map<std::string, DumpPart> parts{
@@ -140,7 +152,7 @@ std::optional<int> ParseOptions(int argc, char** argv, AppOptions& o) {
     }
     if (!o.replayFile.empty()) {
       // The recording holds how its session started and ran; a second say would only make the replay diverge.
-      for (const char* flag : {"--seed", "--scene", "--input", "--frame-time", "--autoplay", "--run-for",
+      for (const char* flag : {"--seed", "--scene", "--input", "--frame-time", "--autoplay", "--run-for", "--clock",
                                "--data-dir", "--record", "--record-sessions"})
         if (app.count(flag) > 0)
           throw CLI::ValidationError(flag, std::string("cannot be given with --replay: ") +

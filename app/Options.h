@@ -16,6 +16,7 @@ struct AppOptions {
   std::optional<double> runFor;
   std::string dataDir;
   uint64_t seed = 1;
+  std::optional<int64_t> clock;  ///< --clock: the calendar at start, seconds since 1970
   double frameTime = 1.0 / 60.0;
   std::string inputFile;
   std::string dumpFile;

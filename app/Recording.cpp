@@ -122,6 +122,7 @@ RecordingWriter::RecordingWriter(const std::string& path, const RecordingHeader&
   j["keyboard"] = h.keyboard;
   j["autoplay"] = h.autoplay;
   j["input"] = h.input ? Json(*h.input) : Json();
+  j["clock"] = h.clock ? Json(*h.clock) : Json();
   Json files = Json::array();
   for (const auto& [name, text] : h.files) files.push_back(Json::array({name, Base64Encode(text)}));
   j["files"] = std::move(files);
@@ -354,7 +355,7 @@ RecordingHeader Header(const Json& j) {
     throw LineError(fmt::format("it is in format {}; this build reads format {}", format.dump(),
                                 RecordingHeader::kFormat));
   OnlyKeys(j, {"orbitInnRecording", "app", "seed", "scene", "frameTime", "screen", "insets", "language", "keyboard",
-               "autoplay", "input", "files"});
+               "autoplay", "input", "files", "clock"});
   for (const char* k : {"app", "seed", "scene", "frameTime", "screen", "insets", "language", "autoplay", "input",
                         "files"})
     if (!j.contains(k)) throw LineError(std::string("the header has no \"") + k + "\"");
@@ -385,6 +386,11 @@ RecordingHeader Header(const Json& j) {
   }
   if (!j["autoplay"].is_boolean()) throw LineError("\"autoplay\" must be true or false");
   h.autoplay = j["autoplay"].get<bool>();
+  if (j.contains("clock") && !j["clock"].is_null()) {
+    const Json& c = j["clock"];
+    if (!c.is_number_integer() || c.get<int64_t>() < 0) throw LineError("\"clock\" must be seconds since 1970 or null");
+    h.clock = c.get<int64_t>();
+  }
   if (j["input"].is_string()) h.input = j["input"].get<std::string>();
   else if (!j["input"].is_null()) throw LineError("\"input\" must be a script's text or null");
   const Json& files = j["files"];

@@ -3,7 +3,7 @@
 // A recording is JSON lines. The first line is the header: what the session started from.
 //   {"orbitInnRecording": 1, "app": "0.1.0", "seed": 1, "scene": "", "frameTime": 0.0166, "screen": [w, h],
 //    "insets": [l, t, r, b], "language": 10, "keyboard": true, "autoplay": false, "input": null or the --input
-//    script's text,
+//    script's text, "clock": null or the calendar at start in seconds since 1970 (absent in older recordings),
 //    "files": [["PlayerData.json", "<base64>"], ...]}   the data directory's files as they were at start
 // Then one line per frame, in order:
 //   [dt]  or  [dt, {"axes": [h, v], "screen": [w, h], "do": [["click", x, y], ["pause", true], ["back"]]}]
@@ -46,6 +46,7 @@ struct RecordingHeader {
   int language = 0;         ///< The device language the game was told.
   bool keyboard = false;    ///< The screen is a desktop's (hints name the keys). Absent in older recordings.
   bool autoplay = false;
+  std::optional<int64_t> clock;      ///< The calendar at start, seconds since 1970; none: the run had no clock.
   std::optional<std::string> input;  ///< The --input script's text.
   std::vector<std::pair<std::string, std::string>> files;  ///< Name and content, sorted by name.
 };

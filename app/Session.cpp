@@ -19,6 +19,7 @@
 #include "platform/Screen.h"
 #include "platform/Ui.h"
 #include "platform/UrlOpener.h"
+#include "platform/WallClock.h"
 
 namespace orbit {
 
@@ -116,6 +117,11 @@ Session::Session(const AppOptions& options, const RecordingHeader* replaying)
   // The window runner replaces it with the platform's preferred language.
   world_->Service<Localization>().deviceLanguage = replaying ? replaying->language : Localization::FromEnvironment();
   if (replaying) world_->Service<Screen>().keyboard = replaying->keyboard;
+  // Headless runs read no calendar unless told one, so tests and the golden run stay the same every day.
+  world_->Service<WallClock>().SetStart(replaying            ? replaying->clock
+                                        : options_.clock     ? options_.clock
+                                        : options_.headless  ? std::nullopt
+                                                             : std::optional<int64_t>(WallClock::SystemNow()));
   replaying_ = replaying != nullptr;
   if (options_.recordSessions && !replaying_) {
     Preferences& prefs = world_->preferences();
@@ -260,6 +266,7 @@ void Session::StartRecording(const std::string& file) {
   h.language = world_->Service<Localization>().deviceLanguage;
   h.keyboard = world_->Service<Screen>().keyboard;
   h.autoplay = options_.autoplay;
+  h.clock = world_->Service<WallClock>().start();
   h.input = scriptText_;
   // The saves and preferences as the game is about to read them (an interrupted save already rolled forward).
   Files& files = world_->files();

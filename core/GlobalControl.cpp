@@ -17,6 +17,7 @@
 #include "platform/Log.h"
 #include "platform/Singleton.h"
 #include "platform/Types.h"
+#include "platform/WallClock.h"
 #include "platform/World.h"
 
 namespace orbit {
@@ -45,6 +46,8 @@ using LevelInt = SaveField<int, Level>;
 constexpr int64_t kMaxLevelNumber = 10000;
 // Far beyond any level's upgrade pads or places, and small enough that sums with them cannot overflow.
 constexpr int64_t kMaxUpgrade = 1000000;
+// The end of the year 9999: a save stamped later came from a broken clock.
+constexpr int64_t kMaxClock = 253402300799;
 
 #define ORBIT_GC(name) #name, &GlobalControl::name
 
@@ -70,7 +73,9 @@ const auto& SaveFields() {
       SaveField<std::string, PlayerSave>{ORBIT_GC(appVersion), &GC::player, &PlayerSave::appVersion, ""},
       PlayerInt{ORBIT_GC(savedLevel), &GC::player, &PlayerSave::savedLevel, 0, 0, kMaxLevelNumber},
       PlayerInt{ORBIT_GC(openedLevels), &GC::player, &PlayerSave::openedLevels, 1, 0, kMaxLevelNumber},
-      PlayerInt{ORBIT_GC(unlockedLevel), &GC::player, &PlayerSave::unlockedLevel, 0});
+      PlayerInt{ORBIT_GC(unlockedLevel), &GC::player, &PlayerSave::unlockedLevel, 0},
+      SaveField<int64_t, Level>{ORBIT_GC(lastSaveTime), &GC::level, &Level::lastSaveTime, 0, 0, kMaxClock},
+      LevelInt{ORBIT_GC(staffedCoinsPerHour), &GC::level, &Level::staffedCoinsPerHour, 0, 0, kMaxUpgrade});
   return rows;
 }
 
@@ -119,7 +124,7 @@ struct IsPlaces : std::is_same<T, std::shared_ptr<SavedPlaces>> {};
 // Compact JSON, keys in declaration order.
 template <class T>
 Json Encode(T& v) {
-  if constexpr (std::is_same_v<T, int> || std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, int> || std::is_same_v<T, int64_t> || std::is_same_v<T, std::string>) {
     return v;
   } else if constexpr (IsPlaces<T>::value) {
     Json a = Json::array();
@@ -145,6 +150,13 @@ bool Decode(const Json& j, T& v, const std::string& where, std::string& error) {
       return false;
     }
     v = j.get<int>();
+    return true;
+  } else if constexpr (std::is_same_v<T, int64_t>) {
+    if (!j.is_number_integer() || (j.is_number_unsigned() && j.get<uint64_t>() > uint64_t(INT64_MAX))) {
+      error = where + " is not a whole number";
+      return false;
+    }
+    v = j.get<int64_t>();
     return true;
   } else if constexpr (std::is_same_v<T, std::string>) {
     if (!j.is_string()) {
@@ -241,11 +253,11 @@ std::string CopyFromRecord(GlobalControl& gc, R& record) {
   std::string clamped;
   ForEachFieldOf<R>([&](const auto& row) {
     auto value = record.*row.stored;
-    if constexpr (std::is_same_v<decltype(value), int>) {
+    if constexpr (std::is_integral_v<decltype(value)>) {
       const int64_t sane = std::clamp<int64_t>(value, row.min, row.max);
       if (sane != value) {
         clamped += fmt::format("{}{} {} to {}", clamped.empty() ? "" : ", ", row.name, value, sane);
-        value = int(sane);
+        value = decltype(value)(sane);
         record.*row.stored = value;
       }
     }
@@ -302,6 +314,8 @@ void GlobalControl::LoadLevelData() {
   if (saveProblem_ != SaveProblem::none) return;  // said by LoadPlayerData
   auto record = std::make_shared<Level>();
   const std::string path = LevelFilePath(savedLevel);
+  MeasureFromNow();
+  idlePending_ = 0;  // a first start, or a level never saved, was away from nothing
   if (ReadSave(world().files(), path, *record, unmovable_) != ReadResult::read) return;
   level = record;
   if (!level->places) level->places = std::make_shared<SavedPlaces>();
@@ -309,6 +323,46 @@ void GlobalControl::LoadLevelData() {
   std::string fields = CopyFromRecord(*this, *level);
   if (!clamped.empty() && !fields.empty()) clamped += ", ";
   LogClamped(path, clamped + fields);
+  rateAtLoad_ = staffedCoinsPerHour;
+  idlePending_ = IdleEarnings(lastSaveTime, world().Service<WallClock>().Now(), staffedCoinsPerHour);
+}
+
+int GlobalControl::IdleEarnings(int64_t lastSave, std::optional<int64_t> now, int coinsPerHour) {
+  if (lastSave <= 0 || !now || coinsPerHour <= 0) return 0;
+  const int64_t away = *now - lastSave;
+  if (away < kMinAwaySeconds) return 0;
+  return int(int64_t(coinsPerHour) * std::min(away, kMaxAwaySeconds) / 3600);
+}
+
+int GlobalControl::ClaimIdleEarnings() {
+  const int amount = idlePending_;
+  idlePending_ = 0;
+  idleClaimed_ += amount;
+  return amount;
+}
+
+void GlobalControl::NoteStaffedEarning(int coins) {
+  if (coins > 0) staffedCoins_ += coins;
+}
+
+void GlobalControl::MeasureFromNow() {
+  measureFrom_ = world().time().time;
+  staffedCoins_ = 0;
+  rateAtLoad_ = staffedCoinsPerHour;
+}
+
+void GlobalControl::StampLevel() {
+  const double played = world().time().time - measureFrom_;
+  if (played > 0) {
+    const double measured = double(staffedCoins_) * 3600.0 / played;
+    const double w = std::min(1.0, played / kRateWindow);
+    const double rate = double(rateAtLoad_) * (1 - w) + measured * w;
+    staffedCoinsPerHour = int(std::clamp<double>(std::round(rate), 0, double(kMaxUpgrade)));
+  }
+  // Unpaid time away stays owed: the next start finds the old stamp and pays it then.
+  if (idlePending_ > 0) return;
+  const std::optional<int64_t> now = world().Service<WallClock>().Now();
+  lastSaveTime = now ? *now : 0;
 }
 
 bool GlobalControl::Writable(const std::string& path) {
@@ -359,6 +413,7 @@ void GlobalControl::SavePlayerData() {
 void GlobalControl::SaveLevelData() {
   if (LevelDiscarded()) return;
   EnsureRecords();
+  StampLevel();
   CopyToRecord(*this, *level);  // the record now refers to the controller's places list
   WriteSave(LevelFilePath(savedLevel), Serialize(*level));
 }
@@ -461,12 +516,16 @@ void GlobalControl::DeleteAllData() {
   ForEachSaveField([&](const auto& row) {
     if (row.afterDeleteAll) Clear(this->*row.field, *row.afterDeleteAll);
   });
+  idlePending_ = 0;
+  MeasureFromNow();
   discardedAt_ = world().scenesLoaded();
 }
 
 void GlobalControl::ResetLevelData() {
   EnsureRecords();
   ForEachFieldOf<Level>([&](const auto& row) { Clear(this->*row.field, {}); });
+  idlePending_ = 0;
+  MeasureFromNow();
 }
 
 }  // namespace orbit

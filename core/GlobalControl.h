@@ -1,6 +1,8 @@
 // The persistent progress holder: coins, upgrade levels, saved places, and the two save files.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -43,6 +45,8 @@ class GlobalControl : public Behaviour {
   int savedLevel = 0;  ///< Selects the level scene and names the level file.
   int openedLevels = 0;
   int unlockedLevel = 0;
+  int64_t lastSaveTime = 0;     ///< Calendar seconds of the level's last save; 0: unknown, so no time away counts.
+  int staffedCoinsPerHour = 0;  ///< What the level's staff-run stations earn in an hour; paid for time away.
 
   void Awake() override;
 
@@ -68,6 +72,21 @@ class GlobalControl : public Behaviour {
   // its frame (a language change in the same frame saves it): nothing of it may be saved or gathered meanwhile.
   bool LevelDiscarded() const;
 
+  // Time away: the level read from its file last saved at lastSaveTime, and its staff-run stations have earned
+  // since at staffedCoinsPerHour, for at most kMaxAwaySeconds; under kMinAwaySeconds (a reload, a language
+  // change) counts as no time away. A date before the save counts as none, so no clock takes coins away.
+  static constexpr int64_t kMaxAwaySeconds = 2 * 3600;
+  static constexpr int64_t kMinAwaySeconds = 60;
+  static int IdleEarnings(int64_t lastSave, std::optional<int64_t> now, int coinsPerHour);
+  // What the time away earned, from the last level file read until it is claimed.
+  int idleEarnings() const { return idlePending_; }
+  // Hands the earnings over once: the caller credits them. Until then saves keep the old lastSaveTime, so a quit
+  // before the claim loses nothing.
+  int ClaimIdleEarnings();
+  int64_t idleClaimed() const { return idleClaimed_; }  ///< Claimed in this run, all levels.
+  // A payment of a station that staff run, for the rate of the time away.
+  void NoteStaffedEarning(int coins);
+
   // Empty when the world has no data directory (nothing is read or written then).
   std::string PlayerFilePath() const;
   std::string LevelFilePath(int levelNumber) const;
@@ -89,6 +108,15 @@ private:
   std::set<std::string> unmovable_;
   SaveProblem saveProblem_ = SaveProblem::none;
   int discardedAt_ = -1;  // scenes loaded when delete-all ran; -1 when none waits for its level to go
+  // The rate is measured from the level's load; a short session moves the saved rate only a little.
+  void MeasureFromNow();
+  void StampLevel();
+  static constexpr double kRateWindow = 600;  // seconds of play for a measured rate to replace the saved one
+  double measureFrom_ = 0;   // game time the measurement started
+  int64_t staffedCoins_ = 0; // paid by staff-run stations since
+  int rateAtLoad_ = 0;
+  int idlePending_ = 0;
+  int64_t idleClaimed_ = 0;
   std::unique_ptr<BackgroundCommit> commits_;  // made with the first background save
   // A background save that fails as the one before did is not reported again: the disk stays full for a while.
   std::string lastBackgroundError_;

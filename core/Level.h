@@ -1,5 +1,6 @@
 // The level save record: the content of one "LevelData<n>.json" file.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -27,6 +28,9 @@ struct Level {
 #define ORBIT_DECLARE_INT(name) int name = 0;
   ORBIT_LEVEL_INTS(ORBIT_DECLARE_INT)
 #undef ORBIT_DECLARE_INT
+  // Later additions, after the first keys; older files lack them and keep these defaults.
+  int64_t lastSaveTime = 0;     ///< Calendar seconds of the save; 0 when the run that saved knew no date.
+  int staffedCoinsPerHour = 0;  ///< What staff-run stations earned per hour of play, for the time away.
 
   // Declaration order is the key order of the file.
   template <class V>
@@ -35,6 +39,8 @@ struct Level {
 #define ORBIT_VISIT_INT(name) v(#name, name);
     ORBIT_LEVEL_INTS(ORBIT_VISIT_INT)
 #undef ORBIT_VISIT_INT
+    v("lastSaveTime", lastSaveTime);
+    v("staffedCoinsPerHour", staffedCoinsPerHour);
   }
 };
 

@@ -2,6 +2,7 @@
 #include "guests/Job.h"
 
 #include "core/DataToSave.h"
+#include "core/GlobalControl.h"
 #include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "core/SoundManager.h"
@@ -70,6 +71,24 @@ bool Job::IsReception() const {
   const UseObject* u = myUseObject.Get();
   return u && (u->useType == UseType::reception1 || u->useType == UseType::reception2 ||
                u->useType == UseType::reception3);
+}
+
+// A desk pays through its receptionist; pods and O2 pods pay tips that go on while cleaners or loaders keep them
+// ready, so those stations earn without the player.
+bool Job::StaffRun() const {
+  const UseObject* u = myUseObject.Get();
+  const LevelManager* lm = levelManager.Get();
+  if (!u || !lm) return false;
+  switch (u->useType) {
+    case UseType::reception1:
+    case UseType::reception2:
+    case UseType::reception3: return bool(myHelper);
+    case UseType::pod:
+    case UseType::other: return !lm->cleaners.empty();
+    case UseType::o2pod: return !lm->loaders.empty();
+    case UseType::spaceShip: return false;
+  }
+  return false;
 }
 
 void Job::StartJob() {
@@ -275,6 +294,8 @@ void Job::PayingTips() {
 void Job::Pay(int amount) {
   Payment* pile = myPayment.Get();
   if (!pile) return;
+  if (StaffRun())
+    if (GlobalControl* gc = GlobalControl::instance.Get(&world())) gc->NoteStaffedEarning(amount);
   if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx2({sm->pickMoney});
   StartCoroutine(pile->ChangeItemNumber(amount, 0.6f));
   pile->used = false;

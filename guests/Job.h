@@ -77,6 +77,7 @@ private:
   void UpdateFillAmount();
   void Advance();
   bool IsReception() const;
+  bool StaffRun() const;
   Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
   static Coroutine ReenableCollider(Ref<Payment> pile);
 };

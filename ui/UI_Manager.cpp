@@ -25,6 +25,7 @@
 #include "platform/World.h"
 #include "ui/LinkNotice.h"
 #include "ui/PlayGamesController.h"
+#include "ui/WelcomeBack.h"
 
 namespace orbit {
 
@@ -480,6 +481,7 @@ void UI_Manager::RateGame() {
 void UI_Manager::Back() {
   // Topmost first, in the order the dialogs draw.
   if (LinkNotice* n = world().FindObjectOfType<LinkNotice>(); n && n->Shown()) return Click(), n->Close();
+  if (WelcomeBack* w = WelcomeBack::instance.Get(&world()); w && w->Shown()) return w->Ok();
   if (Shown(soonUIHolder)) return CloseSoonUI();
   if (Shown(levelUpUIHolder)) return LevelUp_Ok();
   if (Shown(badRateUIHolder)) return Click(), Hide(badRateUIHolder);

@@ -59,7 +59,7 @@ TEST_F(GlobalControlTest, FilesHaveTheExactLayout) {
             R"({"places":[{"apeared":1,"currentPaid":50,"activated":1,"moneyAmount":12},)"
             R"({"apeared":1,"currentPaid":20,"activated":0,"moneyAmount":0}],"unlockedObjects":2,"watchedAds":8,)"
             R"("watchedISAds":9,"playerSpeedLevel":1,"playerCapacityLevel":2,"playerProfitsLevel":3,)"
-            R"("npcSpeedLevel":4,"npcCapacityLevel":5,"helpersAmount":6})");
+            R"("npcSpeedLevel":4,"npcCapacityLevel":5,"helpersAmount":6,"lastSaveTime":0,"staffedCoinsPerHour":0})");
   gc().places->clear();
   gc().SaveLevelData();
   EXPECT_EQ(ReadText(dir / "LevelData0.json").substr(0, 31), R"({"places":[],"unlockedObjects":)");
