@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "guests/GuestScene.h"
+#include "support/game/GameScenes.h"
 #include "app/Autoplay.h"
 #include "app/Observer.h"
 #include "player/ItemGiver.h"
@@ -18,13 +18,14 @@ using B = Client::Behaviour;
 class AutoplayGuestsTest : public GuestWorld {
 protected:
   void LoadWithBot(GuestLevel l) {
-    std::string s = GuestLevelJson(l);
+    Scene s = GuestScene(l);
     // The guest scene plus what a player needs: a camera to walk relative to, a floor, and an O2 pick-up spot.
-    s.insert(s.size() - 2,
-             R"(,{"name":"Cam","tag":"MainCamera","position":[0,15,-30],"rotation":[50,0,0],"behaviours":[{"type":"Camera"}]})"
-             R"(,{"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,-4],"size":[40,0.1,50]}}]})"
-             R"(,{"name":"O2Spot","position":[11,0,-9],"behaviours":[{"type":"ItemGiver","fields":{"totalTime":0.3}},)"
-             R"({"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[1.8,2,1.8]}}]})");
+    s.Add(Obj("Cam").Tag("MainCamera").At({0, 15, -30}).Turned({50, 0, 0}).With("Camera"));
+    s.Add(NavFloor("Floor", {0, -0.05f, -4}, {40, 0.1f, 50}));
+    s.Add(Obj("O2Spot")
+              .At({11, 0, -9})
+              .With("ItemGiver", {{"totalTime", 0.3}})
+              .With("Collider", TriggerBox({0, 1, 0}, {1.8f, 2, 1.8f})));
     Load(s);
     bot_ = std::make_unique<Autoplay>(world());
     watch_ = std::make_unique<Observer>(world());

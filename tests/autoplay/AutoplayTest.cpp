@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "SceneJson.h"
+#include "SceneBuilder.h"
 #include "WorldFixture.h"
 #include "app/Autoplay.h"
 #include "app/Observer.h"

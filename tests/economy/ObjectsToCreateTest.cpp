@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "MoneyScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -13,13 +13,13 @@ class ObjectsToCreateTest : public MoneyWorld {
 protected:
   // Loads the level with the player standing on the place; `saved` is the level file's entry for it.
   void LoadPlace(int coins, int price, const SavedPlace* savedEntry = nullptr, int unlocked = 0,
-                 Fields more = {}) {
+                 Json more = Json::object()) {
     MoneyLevel l;
     l.coins = coins;
     l.unlockedObjects = unlocked;
-    l.playerAt = "[-5,0,0]";
+    l.playerAt = {-5, 0, 0};
     l.place = std::move(more);
-    l.place["startPrice"] = std::to_string(price);
+    l.place["startPrice"] = price;
     LoadLevel(l);
     if (savedEntry) *gc().places = {*savedEntry};
   }
@@ -92,7 +92,7 @@ TEST_F(ObjectsToCreateTest, StepsToPayInFull) {
 TEST_F(ObjectsToCreateTest, WalkingThroughPaysNothing) {
   MoneyLevel l;
   l.coins = 50;
-  l.playerAt = "[-8,0,0]";
+  l.playerAt = {-8, 0, 0};
   LoadLevel(l);
   Physics(10);
   world().input().SetAxis("Horizontal", 1);
@@ -186,7 +186,7 @@ TEST_F(ObjectsToCreateTest, SavedPaymentsBeyondThePriceCountAsPaidWithoutAnUnloc
 }
 
 TEST_F(ObjectsToCreateTest, ARaterPlaceAsksTheRateQuestionAtItsStart) {
-  LoadPlace(0, 100, nullptr, 0, {{"gameRater", "true"}});
+  LoadPlace(0, 100, nullptr, 0, {{"gameRater", true}});
   Physics(10);
   EXPECT_EQ(world().preferences().GetInt("rated"), 1);
 }

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "MoneyScene.h"
+#include "support/game/GameScenes.h"
 #include "core/Tags.h"
 
 namespace orbit::test {

@@ -2,35 +2,33 @@
 #include <gtest/gtest.h>
 
 #include "economy/Upgrade.h"
-#include "staff/StaffScene.h"
+#include "support/game/GameScenes.h"
 #include "ui/UI_Manager.h"
 
 namespace orbit::test {
 namespace {
 
-std::string PadJson(const std::string& name, const std::string& type, float value, bool active, int levelNumber = 0,
-                    int goal = 0) {
-  return R"({"name":")" + name + R"(","active":)" + (active ? "true" : "false") +
-         R"(,"behaviours":[{"type":"Upgrade","fields":{"upgradeType":")" + type +
-         R"(","upgradeValue":)" + std::to_string(value) + R"(,"levelNumber":)" + std::to_string(levelNumber) +
-         R"(,"levelUpReward":100,"maxObjectToUnlock":)" + std::to_string(goal) + "}}]}";
+Obj Pad(const std::string& name, const std::string& type, float value, bool active, int levelNumber = 0, int goal = 0) {
+  return Obj(name).Active(active).With("Upgrade", {{"upgradeType", type},
+                                                   {"upgradeValue", value},
+                                                   {"levelNumber", levelNumber},
+                                                   {"levelUpReward", 100},
+                                                   {"maxObjectToUnlock", goal}});
 }
 
 class UpgradeTest : public StaffWorld {
 protected:
   // The staff scene with a HUD and the pads, placed before or after the staff in the scene's objects.
-  void LoadWithPads(StaffLevel l, const std::vector<std::string>& pads, bool padsFirst) {
-    std::string s = StaffLevelJson(l);
-    std::string padText =
-        R"({"name":"HUD","behaviours":[{"type":"UI_Manager","fields":{"levelUpUIHolder":"HUD/LevelUp",)"
-        R"("soonUIHolder":"HUD/Soon"}}],"children":[{"name":"LevelUp","active":false},{"name":"Soon","active":false}]})";
-    for (const std::string& p : pads) padText += "," + p;
-    if (padsFirst) {
-      const size_t at = s.find(R"("objects":[)") + 11;
-      s.insert(at, padText + ",");
-    } else {
-      s.insert(s.size() - 2, "," + padText);
-    }
+  void LoadWithPads(StaffLevel l, std::vector<Obj> pads, bool padsFirst) {
+    Scene s = StaffScene(l);
+    pads.insert(pads.begin(), Obj("HUD")
+                                  .With("UI_Manager", {{"levelUpUIHolder", "HUD/LevelUp"}, {"soonUIHolder", "HUD/Soon"}})
+                                  .Child(Obj("LevelUp").Active(false))
+                                  .Child(Obj("Soon").Active(false)));
+    if (padsFirst)
+      for (auto p = pads.rbegin(); p != pads.rend(); ++p) s.AddFirst(std::move(*p));
+    else
+      for (Obj& p : pads) s.Add(std::move(p));
     Load(s);
     Physics(6);
   }
@@ -44,8 +42,8 @@ TEST_F(UpgradeTest, PadsRestoredAtLoadReachTheRestoredStaffOnceWhicheverStartsFi
     l.staff = {{"C1", "cleaner", {0, 0, -10}, true, 1, 4}, {"C2", "cleaner", {2, 0, -10}, true, 1, 4},
                {"L1", "loader", {10, 0, -10}, true, 2, 3}};
     LoadWithPads(l,
-                 {PadJson("Fast", "cleanerSpeed", 1.5f, true), PadJson("Faster", "cleanerSpeed", 0.5f, true),
-                  PadJson("Big", "loaderCapacity", 2, true), PadJson("Quick", "loaderSpeed", 1, true)},
+                 {Pad("Fast", "cleanerSpeed", 1.5f, true), Pad("Faster", "cleanerSpeed", 0.5f, true),
+                  Pad("Big", "loaderCapacity", 2, true), Pad("Quick", "loaderSpeed", 1, true)},
                  padsFirst);
     const char* order = padsFirst ? "pads first" : "staff first";
     EXPECT_FALSE(lm().readyToStart);
@@ -71,7 +69,7 @@ TEST_F(UpgradeTest, PadsBoughtInPlayChangeTheRegisteredStaffWithAnEffectAndRound
     StaffLevel l;
     l.staff = {{"L1", "loader", {10, 0, -10}, true, 1}, {"L2", "loader", {12, 0, -10}, true, 1},
                {"C1", "cleaner", {0, 0, -10}}, {"C2", "cleaner", {2, 0, -10}, false}};
-    LoadWithPads(l, {PadJson("Big", "loaderCapacity", value, false), PadJson("Fast", "cleanerSpeed", 2, false)}, false);
+    LoadWithPads(l, {Pad("Big", "loaderCapacity", value, false), Pad("Fast", "cleanerSpeed", 2, false)}, false);
     ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
     Find("Big")->SetActive(true);
     Physics(1);
@@ -93,7 +91,7 @@ TEST_F(UpgradeTest, PadsBoughtInPlayChangeTheRegisteredStaffWithAnEffectAndRound
 TEST_F(UpgradeTest, ACleanerSpeedPadWithNoCleanersChangesAndShowsNothing) {
   StaffLevel l;
   l.staff = {{"L1", "loader", {10, 0, -10}}};
-  LoadWithPads(l, {PadJson("Fast", "cleanerSpeed", 2, false)}, false);
+  LoadWithPads(l, {Pad("Fast", "cleanerSpeed", 2, false)}, false);
   ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
   Find("Fast")->SetActive(true);
   Physics(2);
@@ -110,7 +108,7 @@ TEST_F(UpgradeTest, LevelPadsRaisePayTipsAndGoalRoundingHalvesToEvenAndTheLastSt
   for (const Case& c : {Case{20, 2, 1}, Case{12, 2, 2}, Case{4, 0, 3}}) {
     Reset();
     StaffLevel l;
-    LoadWithPads(l, {PadJson("Stage", "level", c.value, true, c.stage, 5)}, true);
+    LoadWithPads(l, {Pad("Stage", "level", c.value, true, c.stage, 5)}, true);
     EXPECT_FALSE(lm().readyToStart);
     EXPECT_EQ(lm().addPrice, int(c.value)) << c.value;
     EXPECT_EQ(lm().addTips, c.tips) << c.value;
@@ -121,7 +119,7 @@ TEST_F(UpgradeTest, LevelPadsRaisePayTipsAndGoalRoundingHalvesToEvenAndTheLastSt
 
 TEST_F(UpgradeTest, TheLastLevelPadBoughtInPlayOpensTheLevelUpDialogAndItsOkTheComingSoonOneButRestoredOpensNone) {
   StaffLevel l;
-  LoadWithPads(l, {PadJson("Restored", "level", 4, true, 2, 1), PadJson("Last", "level", 8, false, 3, 2)}, false);
+  LoadWithPads(l, {Pad("Restored", "level", 4, true, 2, 1), Pad("Last", "level", 8, false, 3, 2)}, false);
   EXPECT_FALSE(Find("HUD/LevelUp")->activeSelf());
   ASSERT_TRUE(Until([&] { return lm().readyToStart; }, 3));
   Find("Last")->SetActive(true);

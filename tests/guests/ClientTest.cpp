@@ -1,7 +1,7 @@
 // Guests: the queue choice (and waiting when no queue has room), steering stops, turning, glides and the first key.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/World.h"
 
 namespace orbit::test {

@@ -1,7 +1,7 @@
 // One guest's whole road through a small hotel, and the pool reused afterwards.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {

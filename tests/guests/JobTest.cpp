@@ -1,8 +1,7 @@
 // Jobs: the work step (who works, how fast, when it finishes), no free pod, payments and the saved pile amount.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
-#include "economy/MoneyScene.h"
+#include "support/game/GameScenes.h"
 #include "staff/Helper.h"
 
 namespace orbit::test {
@@ -32,7 +31,7 @@ TEST_F(JobTest, ALoneWorkerFillsTheBarInFourStepsOfAQuarterAndFinishesOnTheFifth
   Reset(o);
   GuestLevel l;
   l.jobTime = 1;
-  Load(GuestLevelJson(l));
+  Load(GuestScene(l));
   Step(1, 0.25);
   Job& j = job("Room1/Lamp");
   j.StartJob();
@@ -183,7 +182,7 @@ class PileRestartTest : public MoneyWorld {
 protected:
   void LoadBuilt(int moneyAmount) {
     MoneyLevel l;
-    l.playerAt = "[-5,0,-10]";
+    l.playerAt = {-5, 0, -10};
     LoadLevel(l);
     *gc().places = {SavedPlace{1, 100, 1, moneyAmount}};
     Physics(6);

@@ -2,7 +2,7 @@
 // cleaned pod sparkles where its job was done; each burst removes itself.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/ParticleSystem.h"
 
 namespace orbit::test {

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/Math.h"
 #include "platform/Model.h"
 #include "platform/ModelData.h"

@@ -2,7 +2,7 @@
 // spaceship point to take the guests waiting there, and flies away again.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {

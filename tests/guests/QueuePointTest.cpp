@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {

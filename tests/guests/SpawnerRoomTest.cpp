@@ -1,7 +1,7 @@
 // The spawner's timer and cap, Spawn through the ship's animation, and rooms putting their pod back.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -47,7 +47,7 @@ TEST_F(SpawnerRoomTest, ShipsByCapAndPeriod) {
     l.maxClients = c.cap;
     l.period = c.period;
     l.pool = 0;
-    Load(GuestLevelJson(l));
+    Load(GuestScene(l));
     Physics(6);
     const int64_t before = anim("Spawner").PlayCount("shipcome");
     Seconds(c.seconds);

@@ -1,7 +1,7 @@
 // Service stations: registration by kind, which guests they take, the service countdown, pick-up and disabling.
 #include <gtest/gtest.h>
 
-#include "GuestScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -24,7 +24,7 @@ protected:
 };
 
 TEST_F(UseObjectTest, StationsRegisterByKindATenthOfASecondAfterStart) {
-  Load(GuestLevelJson(GuestLevel{}));
+  Load(GuestScene({}));
   Physics(4);
   EXPECT_TRUE(lm().receptions.empty());
   Physics(2);

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "core/LevelManager.h"
 #include "platform/Shape.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 class CameraControlTest : public PlayerWorld {
 protected:
-  std::vector<Vec3> RigPath(const std::string& playerAt, int steps) {
+  std::vector<Vec3> RigPath(Vec3 playerAt, int steps) {
     Reset();
     Load(Scene({Rig(), PlayerObject(playerAt)}));
     std::vector<Vec3> path;
@@ -28,14 +28,12 @@ protected:
   }
   Transform* T(const std::string& path) { return &Find(path)->transform(); }
   // An object with nothing but a look, to be shown and to host sequences.
-  static std::string Prop(const std::string& name, const std::string& position) {
-    return R"({"name":")" + name + R"(","position":)" + position + R"(,"behaviours":[{"type":"Shape"}]})";
-  }
+  static Obj Prop(const std::string& name, Vec3 position) { return Obj(name).At(position).With("Shape"); }
   Behaviour& Host(const std::string& path) { return *Get<Shape>(path); }
 };
 
 TEST_F(CameraControlTest, TheRigConvergesOnTheStillPlayerWithoutOvershooting) {
-  auto path = RigPath("[4,0,3]", 100);
+  auto path = RigPath({4, 0, 3}, 100);
   for (size_t i = 1; i < path.size(); ++i) {
     EXPECT_GE(path[i].x, path[i - 1].x);
     EXPECT_GE(path[i].z, path[i - 1].z);
@@ -47,14 +45,14 @@ TEST_F(CameraControlTest, TheRigConvergesOnTheStillPlayerWithoutOvershooting) {
 }
 
 TEST_F(CameraControlTest, TheTargetsHeightNeverMovesTheRig) {
-  auto low = RigPath("[4,0,3]", 60);
-  auto high = RigPath("[4,3,3]", 60);
+  auto low = RigPath({4, 0, 3}, 60);
+  auto high = RigPath({4, 3, 3}, 60);
   EXPECT_EQ(low, high);
   for (auto& p : high) EXPECT_EQ(p.y, 0.0f);
 }
 
 TEST_F(CameraControlTest, NoTargetOrAGoneTargetLeavesTheRigWhereItIs) {
-  Load(Scene({Rig(), Prop("Spot", "[5,0,5]")}));
+  Load(Scene({Rig(), Prop("Spot", {5, 0, 5})}));
   Find("Rig")->transform().SetPosition(Vec3(1, 0, 1));
   Physics(20);
   EXPECT_EQ(Find("Rig")->transform().position(), Vec3(1, 0, 1));
@@ -70,7 +68,7 @@ TEST_F(CameraControlTest, NoTargetOrAGoneTargetLeavesTheRigWhereItIs) {
 }
 
 TEST_F(CameraControlTest, AShowClaimsTheCameraShowsTheSubjectThenGivesItBackToThePlayer) {
-  Load(Scene({Rig(), PlayerObject(), Prop("Guest", "[8,0,8]")}));
+  Load(Scene({Rig(), PlayerObject(), Prop("Guest", {8, 0, 8})}));
   Physics(1);
   const double t0 = world().time().time;
   Host("Guest").StartCoroutine(CameraControl::ShowToCamera(world(), nullptr, T("Guest"), 2.0f));
@@ -87,7 +85,7 @@ TEST_F(CameraControlTest, AShowClaimsTheCameraShowsTheSubjectThenGivesItBackToTh
 }
 
 TEST_F(CameraControlTest, InCreativeModeAStaffShowLeavesTheTargetsAndStaysBusy) {
-  Load(Scene({LevelManagerObject(true), Rig(), PlayerObject(), Prop("Cleaner", "[8,0,8]")}));
+  Load(Scene({LevelManagerObject(true), Rig(), PlayerObject(), Prop("Cleaner", {8, 0, 8})}));
   Physics(1);
   Host("Cleaner").StartCoroutine(CameraControl::ShowToCamera(world(), nullptr, T("Cleaner"), 2.0f));
   bool moved = RunUntil([&] { return FirstTarget() != T("Player"); }, 3);
@@ -97,7 +95,7 @@ TEST_F(CameraControlTest, InCreativeModeAStaffShowLeavesTheTargetsAndStaysBusy) 
 }
 
 TEST_F(CameraControlTest, ThreeShowsStartedTogetherShowTheSameSubjectAndAllGiveBackTogether) {
-  Load(Scene({Rig(), PlayerObject(), Prop("Cleaner", "[8,0,8]"), Prop("Pad", "[2,0,2]")}));
+  Load(Scene({Rig(), PlayerObject(), Prop("Cleaner", {8, 0, 8}), Prop("Pad", {2, 0, 2})}));
   Physics(1);
   for (int i = 0; i < 3; ++i)
     Host("Pad").StartCoroutine(CameraControl::ShowToCamera(world(), nullptr, T("Cleaner"), 2.0f));
@@ -112,7 +110,7 @@ TEST_F(CameraControlTest, ThreeShowsStartedTogetherShowTheSameSubjectAndAllGiveB
 }
 
 TEST_F(CameraControlTest, AShowStopsWithItsHostAndLeavesTheCameraOnTheSubject) {
-  Load(Scene({Rig(), PlayerObject(), Prop("Guest", "[8,0,8]")}));
+  Load(Scene({Rig(), PlayerObject(), Prop("Guest", {8, 0, 8})}));
   Physics(1);
   Host("Guest").StartCoroutine(CameraControl::ShowToCamera(world(), nullptr, T("Guest"), 2.0f));
   RunFor(0.5);
@@ -137,7 +135,7 @@ class PlaceShowTest : public CameraControlTest, public ::testing::WithParamInter
 TEST_P(PlaceShowTest, APlaceTakesTheCameraOnlyWhenReadyFreeAndFarEnough) {
   const PlaceCase& c = GetParam();
   Load(Scene({LevelManagerObject(), Rig(), PlayerObject(),
-              Prop("Place", "[" + std::to_string(c.distance) + ",0,0]")}));
+              Prop("Place", {float(c.distance), 0, 0})}));
   Physics(1);
   RunFor(c.startAt - world().time().time);
   if (c.otherShowRunning) camera().busy = true;
@@ -165,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PlaceShowTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CameraControlTest, GivingBackWithoutAPlayerLeavesNoTargets) {
-  Load(Scene({Rig(), Prop("Point", "[3,0,3]")}));
+  Load(Scene({Rig(), Prop("Point", {3, 0, 3})}));
   camera().ShowOnly(T("Point"));
   camera().busy = true;
   camera().GiveBackToPlayer();

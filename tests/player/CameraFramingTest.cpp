@@ -1,7 +1,7 @@
 // Framing by window shape: the level's start view shows the first place and the player in every window shape.
 #include <gtest/gtest.h>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/Camera.h"
 
 namespace orbit::test {

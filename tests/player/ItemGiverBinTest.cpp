@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "core/LevelManager.h"
 #include "player/Bin.h"
 #include "player/ItemGiver.h"
@@ -14,19 +14,26 @@ namespace {
 class ItemGiverBinTest : public PlayerWorld {
 protected:
   // A spot at (5,0,5) and a bin at (-5,0,-5), each a 2 x 2 volume; the player stands where it is put.
-  void LoadSpot(const std::string& playerAt, float totalTime, const Fields& playerFields = {},
-                const std::string& spotFields = "", bool creative = false) {
-    const std::string t = std::to_string(totalTime);
+  void LoadSpot(Vec3 playerAt, float totalTime, const Json& playerFields = nullptr, const Json& spotFields = nullptr,
+                bool creative = false) {
     Load(Scene({LevelManagerObject(creative), Rig(), PlayerObject(playerAt, playerFields),
-                R"({"name":"Spot","position":[5,0,5],"behaviours":[{"type":"ItemGiver","fields":{"totalTime":)" + t +
-                    R"(,"projectilePrefab":"@Pack","root":"Spot/Root","tutArrow":"Spot/Arrow","highlighter":"Spot/Mark")" +
-                    spotFields +
-                    R"(}},{"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[2,2,2]}}],)"
-                    R"("children":[{"name":"Root","position":[0,1,1]},{"name":"Arrow","active":false},{"name":"Mark"}]})",
-                R"({"name":"Bin","position":[-5,0,-5],"behaviours":[{"type":"Bin","fields":{"totalTime":)" + t +
-                    R"(,"projectilePrefab":"@Pack","highlighter":"Bin/Mark"}},)"
-                    R"({"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[2,2,2]}}],)"
-                    R"("children":[{"name":"Mark"}]})"},
+                Obj("Spot")
+                    .At({5, 0, 5})
+                    .With("ItemGiver", Merged({{"totalTime", totalTime},
+                                               {"projectilePrefab", "@Pack"},
+                                               {"root", "Spot/Root"},
+                                               {"tutArrow", "Spot/Arrow"},
+                                               {"highlighter", "Spot/Mark"}},
+                                              spotFields))
+                    .With("Collider", TriggerBox({0, 1, 0}, {2, 2, 2}))
+                    .Child(Obj("Root").At({0, 1, 1}))
+                    .Child(Obj("Arrow").Active(false))
+                    .Child(Obj("Mark")),
+                Obj("Bin")
+                    .At({-5, 0, -5})
+                    .With("Bin", {{"totalTime", totalTime}, {"projectilePrefab", "@Pack"}, {"highlighter", "Bin/Mark"}})
+                    .With("Collider", TriggerBox({0, 1, 0}, {2, 2, 2}))
+                    .Child(Obj("Mark"))},
                {PackTemplate()}));
   }
   ItemGiver& spot() { return *Get<ItemGiver>("Spot"); }
@@ -45,7 +52,7 @@ protected:
 };
 
 TEST_F(ItemGiverBinTest, AStillPlayerGetsAPackEveryCeilPlusOneStepsUntilFull) {
-  LoadSpot("[5,0,5]", 0.09f);  // ceil(0.09 / 0.02) + 1 = 6 steps a pack
+  LoadSpot({5, 0, 5}, 0.09f);  // ceil(0.09 / 0.02) + 1 = 6 steps a pack
   EXPECT_EQ(ChangesOver(100), (std::vector<int>{6, 12, 18}));
   EXPECT_EQ(player().o2Amount, 3);
   EXPECT_EQ(spot().timer, 0.0f);  // a full player does not move the timer
@@ -55,12 +62,12 @@ TEST_F(ItemGiverBinTest, AStillPlayerGetsAPackEveryCeilPlusOneStepsUntilFull) {
 
 // 0.3 s at 0.02 s is 16 steps: the float timer sums 15 steps to 0.29999998, which cost a 17th step.
 TEST_F(ItemGiverBinTest, PacingCountsStepsWhereTheFloatSumFallsShort) {
-  LoadSpot("[5,0,5]", 0.3f);
+  LoadSpot({5, 0, 5}, 0.3f);
   EXPECT_EQ(ChangesOver(50), (std::vector<int>{16, 32, 48}));
 }
 
 TEST_F(ItemGiverBinTest, EachHandOverFliesAPackFromTheRootToThePlayer) {
-  LoadSpot("[5,0,5]", 0);
+  LoadSpot({5, 0, 5}, 0);
   Physics(1);
   EXPECT_EQ(player().o2Amount, 1);
   Physics(1);  // the copy appears when its sequence resumes
@@ -71,7 +78,7 @@ TEST_F(ItemGiverBinTest, EachHandOverFliesAPackFromTheRootToThePlayer) {
 }
 
 TEST_F(ItemGiverBinTest, TheCountChangesAtTheHandOverAndTheStackFollowsAFrameLater) {
-  LoadSpot("[5,0,5]", 0, {{"startCarryAmount", "5"}});  // a pack on every step
+  LoadSpot({5, 0, 5}, 0, {{"startCarryAmount", 5}});  // a pack on every step
   Physics(1);
   EXPECT_EQ(player().o2Amount, 1);
   EXPECT_EQ(Packs(), "000000");
@@ -86,7 +93,7 @@ TEST_F(ItemGiverBinTest, TheCountChangesAtTheHandOverAndTheStackFollowsAFrameLat
 }
 
 TEST_F(ItemGiverBinTest, WalkingThroughGivesNothingAndLeavesTheTimer) {
-  LoadSpot("[4.2,0,5]", 0.09f);
+  LoadSpot({4.2f, 0, 5}, 0.09f);
   Stick(0.1f, 0);  // 0.33 units a second: slow, but above 0.1
   EXPECT_TRUE(ChangesOver(40).empty());
   EXPECT_EQ(spot().timer, 0.0f);
@@ -94,7 +101,7 @@ TEST_F(ItemGiverBinTest, WalkingThroughGivesNothingAndLeavesTheTimer) {
 }
 
 TEST_F(ItemGiverBinTest, LeavingAndComingBackContinuesFromTheTimeAlreadyAccumulated) {
-  LoadSpot("[5,0,5]", 0.09f);
+  LoadSpot({5, 0, 5}, 0.09f);
   Physics(3);
   EXPECT_NEAR(spot().timer, 0.06f, 1e-6f);
   Find("Player")->transform().SetPosition(Vec3(0, 0, 0));
@@ -106,13 +113,13 @@ TEST_F(ItemGiverBinTest, LeavingAndComingBackContinuesFromTheTimeAlreadyAccumula
 }
 
 TEST_F(ItemGiverBinTest, ASpotThatIsNotForO2GivesNothingAndIsNotRegistered) {
-  LoadSpot("[5,0,5]", 0, {}, R"(,"itemType":1)");
+  LoadSpot({5, 0, 5}, 0, {}, {{"itemType", 1}});
   EXPECT_TRUE(ChangesOver(20).empty());
   EXPECT_TRUE(Get<LevelManager>("LM")->o2PickSpots.empty());
 }
 
 TEST_F(ItemGiverBinTest, AnO2SpotRegistersOnceWithTheLevel) {
-  LoadSpot("[0,0,0]", 0);
+  LoadSpot({0, 0, 0}, 0);
   Physics(1);
   spot().Start();  // a second start does not add it twice
   auto& spots = Get<LevelManager>("LM")->o2PickSpots;
@@ -121,7 +128,7 @@ TEST_F(ItemGiverBinTest, AnO2SpotRegistersOnceWithTheLevel) {
 }
 
 TEST_F(ItemGiverBinTest, ABinTakesPacksOneAPeriodAndIgnoresAnEmptyHandedPlayer) {
-  LoadSpot("[-5,0,-5]", 0.09f, {{"o2Amount", "2"}});
+  LoadSpot({-5, 0, -5}, 0.09f, {{"o2Amount", 2}});
   EXPECT_EQ(ChangesOver(40), (std::vector<int>{6, 12}));
   EXPECT_EQ(player().o2Amount, 0);
   EXPECT_EQ(bin().timer, 0.0f);
@@ -133,13 +140,13 @@ TEST_F(ItemGiverBinTest, ABinTakesPacksOneAPeriodAndIgnoresAnEmptyHandedPlayer) 
 }
 
 TEST_F(ItemGiverBinTest, ABinIgnoresAMovingPlayer) {
-  LoadSpot("[-5.8,0,-5]", 0, {{"o2Amount", "2"}});
+  LoadSpot({-5.8f, 0, -5}, 0, {{"o2Amount", 2}});
   Stick(0.2f, 0);
   EXPECT_TRUE(ChangesOver(20).empty());
 }
 
 TEST_F(ItemGiverBinTest, CreativeModeHidesTheMarkers) {
-  LoadSpot("[0,0,0]", 0, {}, "", true);
+  LoadSpot({0, 0, 0}, 0, {}, {}, true);
   Physics(1);
   EXPECT_FALSE(Shown("Spot/Mark"));
   EXPECT_FALSE(Shown("Bin/Mark"));

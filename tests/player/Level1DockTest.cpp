@@ -2,7 +2,7 @@
 // shimmer; the background drifts when the camera moves.
 #include <gtest/gtest.h>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/ParticleSystem.h"

@@ -1,7 +1,7 @@
 // The first level as shipped: walking with the stick, filling the stack at the O2 spot, emptying it in the bin, and its staff places.
 #include <gtest/gtest.h>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "core/DataToSave.h"
 #include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "CountingAllocator.h"
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "player/Bin.h"
 
 ORBIT_COUNTING_ALLOCATOR
@@ -13,8 +13,8 @@ namespace {
 class PlayerAllocationTest : public PlayerWorld {};
 
 TEST_F(PlayerAllocationTest, WalkingTurningStoppingAndFollowingAllocateNothing) {
-  Load(Scene({R"({"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[30,0.1,30]}}]})",
-              R"({"name":"Crate","position":[4,0.5,0],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[1,1,1]}}]})",
+  Load(Scene({NavFloor("Floor", {0, -0.05f, 0}, {30, 0.1f, 30}),
+              NavBlock("Crate", {4, 0.5f, 0}, {1, 1, 1}),
               Rig(), PlayerObject()}));
   const float sticks[][2] = {{1, 0}, {0, 0}, {-0.5f, 0.7f}, {0, -1}, {0.05f, 0}, {0, 0}, {1, 1}};
   Stick(1, 0);
@@ -32,8 +32,8 @@ TEST_F(PlayerAllocationTest, WalkingTurningStoppingAndFollowingAllocateNothing) 
 // Packs made from a template and gone half a second later, one a second: after the first few, every launch reuses
 // a copy whose lifetime ended instead of building one from the template.
 TEST_F(PlayerAllocationTest, TemplateCopiesLaunchedAndRemovedEverySecondAllocateNothing) {
-  Load(Scene({R"({"name":"Launcher","behaviours":[{"type":"Bin","fields":{"projectilePrefab":"@Pack"}}]})",
-              R"({"name":"From","position":[0,1,0]})", R"({"name":"To","position":[3,1,0]})"},
+  Load(Scene({Obj("Launcher").With("Bin", {{"projectilePrefab", "@Pack"}}),
+              Obj("From").At({0, 1, 0}), Obj("To").At({3, 1, 0})},
              {PackTemplate(0.1f, 0.5f)}));
   Bin& bin = *Get<Bin>("Launcher");
   auto launchOneASecond = [&](int seconds) {

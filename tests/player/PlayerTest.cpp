@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/Navigation.h"
 
 namespace orbit::test {
@@ -14,8 +14,8 @@ class PlayerTest : public PlayerWorld {};
 struct MoveCase {
   const char* name;
   float h, v;
-  const char* cameraRotation;
-  const char* playerRotation;
+  Vec3 cameraRotation;
+  Vec3 playerRotation;
   float speed;
   Vec3 direction;
 };
@@ -26,7 +26,7 @@ class PlayerMoveTest : public PlayerWorld, public ::testing::WithParamInterface<
 
 TEST_P(PlayerMoveTest, WalksAtTheDeflectedSpeedAlongTheFlattenedCameraAxesAndStopsAtOnce) {
   const MoveCase& c = GetParam();
-  Load(Scene({Rig(c.cameraRotation), PlayerObject("[1,0,2]", {}, c.playerRotation)}));
+  Load(Scene({Rig(c.cameraRotation), PlayerObject({1, 0, 2}, {}, c.playerRotation)}));
   const Vec3 start = PlayerAt();
   Stick(c.h, c.v);
   Physics(50);  // one second
@@ -49,26 +49,26 @@ TEST_P(PlayerMoveTest, WalksAtTheDeflectedSpeedAlongTheFlattenedCameraAxesAndSto
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerMoveTest,
-    ::testing::Values(MoveCase{"FullRight", 1, 0, "[45,0,0]", "[0,0,0]", 3.3f, {1, 0, 0}},
-                      MoveCase{"HalfRight", 0.5f, 0, "[45,0,0]", "[0,0,0]", 1.65f, {1, 0, 0}},
-                      MoveCase{"FullBack", 0, -1, "[45,0,0]", "[0,0,0]", 3.3f, {0, 0, -1}},
-                      MoveCase{"Diagonal", 0.6f, 0.8f, "[45,0,0]", "[0,0,0]", 3.3f, {0.6f, 0, 0.8f}},
-                      MoveCase{"CameraTurned", 1, 0, "[45,90,0]", "[0,0,0]", 3.3f, {0, 0, -1}},
-                      MoveCase{"CameraTurnedForward", 0, 1, "[45,90,0]", "[0,0,0]", 3.3f, {1, 0, 0}},
-                      MoveCase{"CameraStraightDownIgnoresVertical", 0, 1, "[90,0,0]", "[0,0,0]", 0, {0, 0, 0}},
-                      MoveCase{"CameraStraightDownKeepsHorizontal", 1, 1, "[90,0,0]", "[0,0,0]", 3.3f, {1, 0, 0}},
-                      MoveCase{"TurnedRootMovesInItsOwnAxes", 1, 0, "[45,0,0]", "[0,90,0]", 3.3f, {0, 0, -1}}),
+    ::testing::Values(MoveCase{"FullRight", 1, 0, {45, 0, 0}, {0, 0, 0}, 3.3f, {1, 0, 0}},
+                      MoveCase{"HalfRight", 0.5f, 0, {45, 0, 0}, {0, 0, 0}, 1.65f, {1, 0, 0}},
+                      MoveCase{"FullBack", 0, -1, {45, 0, 0}, {0, 0, 0}, 3.3f, {0, 0, -1}},
+                      MoveCase{"Diagonal", 0.6f, 0.8f, {45, 0, 0}, {0, 0, 0}, 3.3f, {0.6f, 0, 0.8f}},
+                      MoveCase{"CameraTurned", 1, 0, {45, 90, 0}, {0, 0, 0}, 3.3f, {0, 0, -1}},
+                      MoveCase{"CameraTurnedForward", 0, 1, {45, 90, 0}, {0, 0, 0}, 3.3f, {1, 0, 0}},
+                      MoveCase{"CameraStraightDownIgnoresVertical", 0, 1, {90, 0, 0}, {0, 0, 0}, 0, {0, 0, 0}},
+                      MoveCase{"CameraStraightDownKeepsHorizontal", 1, 1, {90, 0, 0}, {0, 0, 0}, 3.3f, {1, 0, 0}},
+                      MoveCase{"TurnedRootMovesInItsOwnAxes", 1, 0, {45, 0, 0}, {0, 90, 0}, 3.3f, {0, 0, -1}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PlayerTest, TheFirstStepReadsNoSpeedFromWhereTheSceneSetsThePlayer) {
-  Load(Scene({Rig(), PlayerObject("[6,0,-4]")}));
+  Load(Scene({Rig(), PlayerObject({6, 0, -4})}));
   Physics(1);
   EXPECT_EQ(player().playerCurrentSpeed, 0.0f);
   EXPECT_FALSE(Shown("Player/Dust"));
 }
 
 TEST_F(PlayerTest, BodyAndItemPivotTurnAtMostBodyRotSpeedAndKeepTheirHeadingWhenReleased) {
-  Load(Scene({Rig(), PlayerObject("[0,0,0]", {{"bodyRotSpeed", "90"}})}));
+  Load(Scene({Rig(), PlayerObject({0, 0, 0}, {{"bodyRotSpeed", 90}})}));
   auto heading = [&](const char* path) { return Math::Angle(Find(path)->transform().rotation(), Math::Identity()); };
   Stick(1, 0);  // travel +x: 90 degrees from the body's +z
   Physics(1);
@@ -85,7 +85,7 @@ TEST_F(PlayerTest, BodyAndItemPivotTurnAtMostBodyRotSpeedAndKeepTheirHeadingWhen
 TEST_F(PlayerTest, TheHeadFollowsWithin50DegreesReturnsBeyondAndRestsWhenReleased) {
   // The body never turns, so the head's angle from it shows each rule: 28 degrees a step toward the travel
   // direction below 50, 5 degrees a step back toward rest from 50 on.
-  Load(Scene({Rig(), PlayerObject("[0,0,0]", {{"bodyRotSpeed", "0"}})}));
+  Load(Scene({Rig(), PlayerObject({0, 0, 0}, {{"bodyRotSpeed", 0}})}));
   auto headAngle = [&] {
     return Math::AngleBetween(Find("Player/Body")->transform().forward(), Find("Player/Body/Head")->transform().forward());
   };
@@ -124,14 +124,14 @@ TEST_F(PlayerTest, TheStackShowsTheFirstPacksOrStaysAsItWasForImpossibleCounts) 
   } cases[] = {{3, "111000"}, {6, "111111"}, {0, "000000"}, {7, "000010"}, {-1, "000010"}};
   for (auto& c : cases) {
     Reset();
-    Load(Scene({Rig(), PlayerObject("[0,0,0]", {{"o2Amount", std::to_string(c.amount)}})}));
+    Load(Scene({Rig(), PlayerObject({0, 0, 0}, {{"o2Amount", c.amount}})}));
     Physics(1);
     EXPECT_EQ(Packs(), c.packs) << "amount " << c.amount;
   }
 }
 
 TEST_F(PlayerTest, ShowItemsChangesTheCountAtOnceAndTheDisplayAfterItsWait) {
-  Load(Scene({Rig(), PlayerObject("[0,0,0]", {{"o2Amount", "2"}})}));
+  Load(Scene({Rig(), PlayerObject({0, 0, 0}, {{"o2Amount", 2}})}));
   Physics(1);
   Player& p = player();
   auto* anim = Get<Animator>("Player");
@@ -167,8 +167,7 @@ TEST_F(PlayerTest, ShowItemsHostedElsewhereOutlivesAGonePlayerSafely) {
 }
 
 TEST_F(PlayerTest, CapacityIsTheUpgradeLevelPlusTheBaseAmount) {
-  Load(Scene({R"({"name":"GC","behaviours":[{"type":"GlobalControl","fields":{"playerCapacityLevel":2}}]})", Rig(),
-              PlayerObject()}));
+  Load(Scene({Obj("GC").With("GlobalControl", {{"playerCapacityLevel", 2}}), Rig(), PlayerObject()}));
   Physics(1);
   EXPECT_EQ(player().playerAmountToCarry, 5);
   Reset();
@@ -178,7 +177,7 @@ TEST_F(PlayerTest, CapacityIsTheUpgradeLevelPlusTheBaseAmount) {
 }
 
 TEST_F(PlayerTest, StartSetsTheSpeedAndJoinsTheCameraTargetsOnce) {
-  Load(Scene({Rig("[45,0,0]", {{"cameraTargets", R"(["Player"])"}}), PlayerObject("[0,0,0]", {{"moveSpeed", "9"}})}));
+  Load(Scene({Rig({45, 0, 0}, {{"cameraTargets", Json::array({"Player"})}}), PlayerObject({0, 0, 0}, {{"moveSpeed", 9}})}));
   Physics(1);
   EXPECT_EQ(player().moveSpeed, 3.3f);
   ASSERT_EQ(camera().cameraTargets.size(), 1u);
@@ -186,10 +185,8 @@ TEST_F(PlayerTest, StartSetsTheSpeedAndJoinsTheCameraTargetsOnce) {
 }
 
 // A 10 x 10 floor with a wall across it at x = 3.
-constexpr const char* kWalledFloor =
-    R"({"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"kind":"walkable","center":[0,-0.05,0],"size":[10,0.1,10]}}]})";
-constexpr const char* kWall =
-    R"({"name":"Wall","position":[3,1,0],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[0.4,2,10]}}]})";
+const Obj kWalledFloor = NavFloor("Floor", {0, -0.05f, 0}, {10, 0.1f, 10});
+const Obj kWall = NavBlock("Wall", {3, 1, 0}, {0.4f, 2, 10});
 
 TEST_F(PlayerTest, WallsStopThePlayerAndTheMeasuredSpeedShowsIt) {
   Load(Scene({kWalledFloor, kWall, Rig(), PlayerObject()}));
@@ -212,13 +209,12 @@ TEST_F(PlayerTest, WallsStopThePlayerAndTheMeasuredSpeedShowsIt) {
 // A player off the mesh, as one standing where a station was just built is: standing still leaves it there; its
 // first steps glide it onto the nearest free floor, never a jump there in one step, whichever way it walks.
 TEST_F(PlayerTest, APlayerOffTheMeshGlidesOntoTheFloorWhenItMoves) {
-  const char* crate =
-      R"({"name":"Crate","position":[0,0.5,0],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[1.6,1,1.6]}}]})";
+  const Obj crate = NavBlock("Crate", {0, 0.5f, 0}, {1.6f, 1, 1.6f});
   const float sticks[][2] = {{0, 1}, {1, 0}, {-1, 0}, {0.6f, -0.8f}};
   auto Flat = [](Vec3 v) { return glm::length(Vec3(v.x, 0, v.z)); };
   for (const auto& s : sticks) {
     SCOPED_TRACE(testing::Message() << "stick " << s[0] << "," << s[1]);
-    Load(Scene({kWalledFloor, crate, Rig(), PlayerObject("[0.3,0,0.2]")}));
+    Load(Scene({kWalledFloor, crate, Rig(), PlayerObject({0.3f, 0, 0.2f})}));
     NavigationWorld& nav = world().Service<NavigationWorld>();
     ASSERT_TRUE(nav.ready());
     Vec3 floor;

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "player/Bin.h"
 
 namespace orbit::test {
@@ -12,9 +12,8 @@ namespace {
 class ProjectileTest : public PlayerWorld {
 protected:
   // A launcher (a bin owns the template) and two points; no player.
-  void LoadFlight(float targetTime, float timeToDestroy = 1.0f, const char* to = "[3,1,0]") {
-    Load(Scene({R"({"name":"Launcher","behaviours":[{"type":"Bin","fields":{"projectilePrefab":"@Pack"}}]})",
-                R"({"name":"From","position":[0,1,0]})", std::string(R"({"name":"To","position":)") + to + "}"},
+  void LoadFlight(float targetTime, float timeToDestroy = 1.0f, Vec3 to = {3, 1, 0}) {
+    Load(Scene({Obj("Launcher").With("Bin", {{"projectilePrefab", "@Pack"}}), Obj("From").At({0, 1, 0}), Obj("To").At(to)},
                {PackTemplate(targetTime, timeToDestroy)}));
     Physics(1);
   }
@@ -56,7 +55,7 @@ TEST_F(ProjectileTest, WithNoRisingTimeItHomesFromItsFirstStep) {
 }
 
 TEST_F(ProjectileTest, ExactlyAtItsTargetItGetsNoPush) {
-  LoadFlight(0, 1.0f, "[0,1,0]");
+  LoadFlight(0, 1.0f, {0, 1, 0});
   Launch(0);
   Physics(5);
   EXPECT_EQ(Velocity(), Vec3(0));
@@ -125,10 +124,9 @@ TEST_F(ProjectileTest, ALaunchSpinsItsBodyWithoutDrawingFromTheGamesGenerator) {
 }
 
 TEST_F(ProjectileTest, ABodyShownAboveTheRootSettlesOntoItWhileHoming) {
-  std::string lifted = PackTemplate(0.1f);
-  lifted.replace(lifted.find(R"({"name":"Body",)"), 15, R"({"name":"Body","position":[0,1.5,0],)");
-  Load(Scene({R"({"name":"Launcher","behaviours":[{"type":"Bin","fields":{"projectilePrefab":"@Pack"}}]})",
-              R"({"name":"From","position":[0,1,0]})", R"({"name":"To","position":[3,1,0]})"},
+  Obj lifted = PackTemplate(0.1f);
+  lifted.Find("Body").At({0, 1.5f, 0});
+  Load(Scene({Obj("Launcher").With("Bin", {{"projectilePrefab", "@Pack"}}), Obj("From").At({0, 1, 0}), Obj("To").At({3, 1, 0})},
              {lifted}));
   Physics(1);
   Launch(0);

@@ -1,7 +1,7 @@
 // Staff through the real loop: who takes which job, the loader's fetch-and-deliver round, stopping, the camera show.
 #include <gtest/gtest.h>
 
-#include "StaffScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -255,13 +255,12 @@ TEST_F(HelperTest, AnIdleLoaderOnAJobSpotGivesWayToALoaderWalkingPast) {
   const Vec3 pod(14, 0, 6);
   const Vec3 idleSpot = pod + Vec3(0, 0, -1.45f), goal = pod + Vec3(-2.1f, 0, -1.45f);
   l.staff = {{"Idle", "loader", pod + Vec3(-0.42f, 0, -1.45f), true, 5}, {"Walker", "loader", pod + Vec3(-0.26f, 0, -0.9f)}};
-  auto v = [](Vec3 p) { return "[" + std::to_string(p.x) + ",0," + std::to_string(p.z) + "]"; };
-  std::string scene = StaffLevelJson(l);
-  scene.insert(scene.size() - 2,
-               R"(,{"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[60,0.1,60]}}]})"
-               R"(,{"name":"Pod","position":)" + v(pod) +
-                   R"(,"behaviours":[{"type":"NavObstacle","fields":{"shape":"cylinder","center":[0,1.15,0],"size":[1.2,2.3,1.2]}}]})"
-                   R"(,{"name":"IdleSpot","position":)" + v(idleSpot) + R"(},{"name":"Goal","position":)" + v(goal) + "}");
+  Scene scene = StaffScene(l);
+  scene.Add(NavFloor("Floor", {0, -0.05f, 0}, {60, 0.1f, 60}));
+  scene.Add(Obj("Pod").At(pod).With("NavObstacle",
+                                    {{"shape", "cylinder"}, {"center", V({0, 1.15f, 0})}, {"size", V({1.2f, 2.3f, 1.2f})}}));
+  scene.Add(Obj("IdleSpot").At(idleSpot));
+  scene.Add(Obj("Goal").At(goal));
   Load(scene);
   Physics(6);
   Helper& idle = helper("Idle");

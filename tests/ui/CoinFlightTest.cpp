@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "CountingAllocator.h"
-#include "economy/MoneyScene.h"
+#include "support/game/GameScenes.h"
 #include "platform/Camera.h"
 #include "platform/Screen.h"
 #include "platform/Ui.h"
@@ -19,23 +19,25 @@ namespace orbit::test {
 namespace {
 
 // The small money level with a flight on its HUD: three pooled coins landing on Hud/Right/Icon.
-std::string WithFlight(std::string json) {
-  const std::string hud = R"({"name":"Hud","behaviours":[{"type":"Canvas"},)";
-  const size_t at = json.find(hud);
-  EXPECT_NE(at, std::string::npos);
-  json.insert(at + hud.size(),
-              R"({"type":"CoinFlight","fields":{"coins":["Hud/Coins/C0","Hud/Coins/C1","Hud/Coins/C2"],)"
-              R"("target":"Hud/Right/Icon","riseTime":0.3,"flyTime":0.4,"stagger":0.15,"coinValue":10,"maxCoins":3}},)");
-  const std::string right = R"({"name":"Right","children":[)";
-  json.insert(json.find(right) + right.size(),
-              R"({"name":"Icon","behaviours":[{"type":"UiRect","fields":{"anchor":[1,0],"pivot":[1,0],"size":[80,80]}},)"
-              R"({"type":"Pulse","fields":{"watch":"coins","target":"Hud/Right/Icon","amount":0.2,"duration":0.2}}]},)");
-  std::string coins = R"({"name":"Coins","children":[)";
+Scene WithFlight(Scene scene) {
+  Obj& hud = scene.Find("Hud");
+  hud.WithBefore("UI_Manager", "CoinFlight",
+                 {{"coins", Json::array({"Hud/Coins/C0", "Hud/Coins/C1", "Hud/Coins/C2"})},
+                  {"target", "Hud/Right/Icon"},
+                  {"riseTime", 0.3},
+                  {"flyTime", 0.4},
+                  {"stagger", 0.15},
+                  {"coinValue", 10},
+                  {"maxCoins", 3}});
+  hud.Find("Right").ChildBefore(
+      "Coins", Obj("Icon")
+                   .With("UiRect", {{"anchor", {1, 0}}, {"pivot", {1, 0}}, {"size", {80, 80}}})
+                   .With("Pulse", {{"watch", "coins"}, {"target", "Hud/Right/Icon"}, {"amount", 0.2}, {"duration", 0.2}}));
+  Obj coins("Coins");
   for (int i = 0; i < 3; ++i)
-    coins += std::string(i ? "," : "") + R"({"name":"C)" + std::to_string(i) +
-             R"(","behaviours":[{"type":"UiRect"},{"type":"UiImage","fields":{"sprite":"coin"}}]})";
-  json.insert(json.find(right), coins + "]},");
-  return json;
+    coins.Child(Obj("C" + std::to_string(i)).With("UiRect").With("UiImage", {{"sprite", "coin"}}));
+  hud.ChildBefore("Right", std::move(coins));
+  return scene;
 }
 
 class CoinFlightTest : public MoneyWorld {
@@ -44,7 +46,7 @@ protected:
     MoneyWorld::SetUp();
     MoneyLevel l;
     l.coins = 10;
-    world().RegisterSceneSource("Test", WithFlight(MoneyLevelJson(l)));
+    world().RegisterSceneSource("Test", WithFlight(MoneyScene(l)).Text());
     world().LoadSceneNow("Test");
     world().Service<Screen>().size = Vec2(540, 960);
     Physics();

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "economy/MoneyScene.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -217,12 +217,10 @@ namespace {
 // The bar's stage label follows the level pads: each one built moves it to the stage its level-up dialog names
 // (it used to say the stage after, one more than the dialog of the same moment).
 TEST_F(MoneyWorld, TheStageLabelNamesTheStageOfTheLastLevelUpDialog) {
-  std::string s = MoneyLevelJson({});
-  const std::string bar = R"("progressBar":"Hud/Bar")";
-  s.insert(s.find(bar) + bar.size(), R"(,"stageText":"Hud/Fps")");
-  const std::string pad = R"({"name":"Pad2","active":false,"behaviours":[{"type":"Upgrade","fields":{)"
-                          R"("upgradeType":"level","levelNumber":2,"maxObjectToUnlock":5}}]},)";
-  s.insert(s.find(R"("objects":[)") + 11, pad);
+  Scene s = MoneyScene({});
+  s.Find("Hud").Fields("UI_Manager")["stageText"] = "Hud/Fps";
+  s.AddFirst(Obj("Pad2").Active(false).With(
+      "Upgrade", {{"upgradeType", "level"}, {"levelNumber", 2}, {"maxObjectToUnlock", 5}}));
   Load(s);
   Step();
   const std::string first = Text("Hud/Fps");

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Screen.h"
-#include "player/PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "support/ScratchDir.h"
 #include "ui/MoveHint.h"
 
@@ -17,8 +17,10 @@ protected:
     Reset(o);
     world().Service<Screen>().keyboard = keyboard;
     Load(Scene({Rig(), PlayerObject(), LevelManagerObject(creative),
-                R"({"name":"Hint","behaviours":[{"type":"MoveHint","fields":{"hint":"Hint/Group","keysHint":"Hint/Keys"}}],
-                    "children":[{"name":"Group","active":false},{"name":"Keys","active":false}]})"}));
+                Obj("Hint")
+                    .With("MoveHint", {{"hint", "Hint/Group"}, {"keysHint", "Hint/Keys"}})
+                    .Child(Obj("Group").Active(false))
+                    .Child(Obj("Keys").Active(false))}));
     Physics(1);
   }
   bool HintShown() { return Find("Hint/Group")->activeSelf(); }

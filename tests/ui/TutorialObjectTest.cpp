@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/LevelManager.h"
-#include "player/PlayerScene.h"
+#include "support/game/GameScenes.h"
 #include "support/ScratchDir.h"
 #include "ui/TutorialObject.h"
 
@@ -11,22 +11,26 @@ namespace orbit::test {
 namespace {
 
 // Point 12 at (6,0,6), two seconds' show, its markers hidden until it shows itself.
-std::string Point(bool active = true, const std::string& name = "Tut", int tutNum = 12) {
-  return R"({"name":")" + name + R"(","active":)" + (active ? "true" : "false") +
-         R"(,"position":[6,0,6],"behaviours":[{"type":"TutorialObject","fields":{"tutNum":)" + std::to_string(tutNum) +
-         R"(,"arrow":")" + name + R"(/Arrow","circle":")" + name + R"(/Circle","timeToShow":2}},)"
-         R"({"type":"Collider","fields":{"shape":"box","isTrigger":true,"center":[0,1,0],"size":[1.5,2,1.5]}}],)"
-         R"("children":[{"name":"Arrow","active":false},{"name":"Circle","active":false}]})";
+Obj Point(bool active = true, const std::string& name = "Tut", int tutNum = 12) {
+  return Obj(name)
+      .Active(active)
+      .At({6, 0, 6})
+      .With("TutorialObject",
+            {{"tutNum", tutNum}, {"arrow", name + "/Arrow"}, {"circle", name + "/Circle"}, {"timeToShow", 2}})
+      .With("Collider", {{"shape", "box"}, {"isTrigger", true}, {"center", V({0, 1, 0})}, {"size", V({1.5f, 2, 1.5f})}})
+      .Child(Obj("Arrow").Active(false))
+      .Child(Obj("Circle").Active(false));
 }
 
-std::string Manager(bool creative, const std::string& tutorialObjects = "[]") {
-  return R"({"name":"LM","behaviours":[{"type":"LevelManager","fields":{"isCreative":)" +
-         std::string(creative ? "true" : "false") + R"(,"tutorialObjects":)" + tutorialObjects + "}}]}";
+Obj Manager(bool creative, Json tutorialObjects = Json::array()) {
+  Obj lm = LevelManagerObject(creative);
+  lm.Fields("LevelManager")["tutorialObjects"] = std::move(tutorialObjects);
+  return lm;
 }
 
 class TutorialObjectTest : public PlayerWorld {
 protected:
-  void Boot(const std::string& scene) {
+  void Boot(const Scene& scene) {
     WorldOptions o;
     o.dataDir = dir.path();
     Reset(o);
@@ -43,7 +47,7 @@ protected:
 };
 
 TEST_F(TutorialObjectTest, AFreshInstallationShowsThePointOnceAndARestartShowsItWithoutMarkersOrShow) {
-  const std::string scene = Scene({Rig(), PlayerObject(), Manager(false), Point()});
+  const Scene scene = Scene({Rig(), PlayerObject(), Manager(false), Point()});
   Boot(scene);
   Physics(1);  // start: markers on, camera claimed, the key stored and saved
   EXPECT_TRUE(Markers());
@@ -86,7 +90,7 @@ TEST_F(TutorialObjectTest, WalkingIntoAPointRemovesIt300msLaterAndHandsTheCamera
       ASSERT_TRUE(p.Save());
     }
     Boot(Scene({Rig(), PlayerObject(), Manager(false), Point(),
-                R"({"name":"Other","position":[-5,0,0]})"}));
+                Obj("Other").At({-5, 0, 0})}));
     Physics(10);
     if (c.anotherShowRuns) {
       camera().ShowOnly(&Find("Other")->transform());
@@ -107,9 +111,9 @@ TEST_F(TutorialObjectTest, WalkingIntoAPointRemovesIt300msLaterAndHandsTheCamera
 // A language change or a delete-all reloads the boot scene within the 0.3 s: the point goes with its scene,
 // and its pending removal must not reach for it (or for what the next scene built in its place) afterwards.
 TEST_F(TutorialObjectTest, ASceneChangeJustAfterThePlayerWalksInLeavesNothingPending) {
-  const std::string scene = Scene({Rig(), PlayerObject(), Manager(false), Point()});
+  const Scene scene = Scene({Rig(), PlayerObject(), Manager(false), Point()});
   Boot(scene);
-  world().RegisterSceneSource("Again", scene);
+  world().RegisterSceneSource("Again", scene.Text());
   Physics(10);
   Find("Player")->transform().SetPosition(Vec3(6, 0, 6));
   Physics(2);
@@ -132,7 +136,7 @@ TEST_F(TutorialObjectTest, InCreativeModeAPointRemovesItselfInItsFirstFrameAndTh
 
 TEST_F(TutorialObjectTest, APointHiddenDuringItsShowGivesTheCameraBackUnlessAnotherShowHasTakenIt) {
   // The level hides its listed points 0.2 s after the start, in the middle of this one's show.
-  Boot(Scene({Rig(), PlayerObject(), Manager(false, R"(["Tut"])"), Point()}));
+  Boot(Scene({Rig(), PlayerObject(), Manager(false, Json::array({"Tut"})), Point()}));
   RunFor(0.16, kStep);
   ASSERT_EQ(Following(), "Tut");
   RunFor(0.1, kStep);
@@ -156,7 +160,7 @@ TEST_F(TutorialObjectTest, APointHiddenDuringItsShowGivesTheCameraBackUnlessAnot
 
   // Another show took the camera after this one did: that show gives it back, not the hidden point.
   std::filesystem::remove(dir / "preferences.json");
-  Boot(Scene({Rig(), PlayerObject(), Manager(false), Point(), R"({"name":"Other","position":[-5,0,0]})"}));
+  Boot(Scene({Rig(), PlayerObject(), Manager(false), Point(), Obj("Other").At({-5, 0, 0})}));
   RunFor(0.5, kStep);
   ASSERT_EQ(Following(), "Tut");
   camera().ShowOnly(&Find("Other")->transform());
