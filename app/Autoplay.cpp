@@ -9,10 +9,10 @@
 
 #include "core/GlobalControl.h"
 #include "economy/ObjectsToCreate.h"
-#include "core/LevelManager.h"
 #include "guests/Job.h"
 #include "guests/Payment.h"
 #include "guests/UseObject.h"
+#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/NavMesh.h"
 #include "platform/Navigation.h"

@@ -8,10 +8,10 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "guests/Client.h"
 #include "guests/Payment.h"
+#include "level/LevelManager.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
 #include "platform/World.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "level/LevelManager.h"
 #include "support/CountingAllocator.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "platform/NavCrowd.h"
 #include "platform/NavDetour.h"

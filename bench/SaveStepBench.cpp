@@ -10,8 +10,8 @@
 
 #include "app/Session.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
+#include "level/LevelManager.h"
 
 namespace orbit {
 namespace {

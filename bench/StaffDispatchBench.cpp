@@ -7,8 +7,8 @@
 #include <map>
 #include <vector>
 
-#include "core/LevelManager.h"
 #include "guests/Job.h"
+#include "level/LevelManager.h"
 #include "platform/World.h"
 #include "staff/Helper.h"
 

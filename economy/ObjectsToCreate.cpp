@@ -9,10 +9,10 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
 #include "guests/Payment.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics.h"

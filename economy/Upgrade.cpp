@@ -1,7 +1,7 @@
 // An upgrade pad: faster cleaners, faster loaders, loaders that carry more, or the next stage of the level.
 #include "economy/Upgrade.h"
 
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 #include "platform/Math.h"
 #include "platform/Types.h"
 #include "platform/World.h"

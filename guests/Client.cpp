@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "core/LevelManager.h"
 #include "guests/UseObject.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Types.h"

@@ -1,8 +1,8 @@
 // The guest spawner: a ship every period below the cap, and Spawn, which the ship's arrival animation calls.
 #include "guests/ClientSpawner.h"
 
-#include "core/LevelManager.h"
 #include "guests/Client.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Types.h"
 #include "platform/World.h"

@@ -1,9 +1,9 @@
 // A queue point: places at the tail, O2 keys at the head, and the ripple that moves the line up.
 #include "guests/QueuePoint.h"
 
-#include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "guests/Client.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"

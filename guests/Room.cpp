@@ -1,8 +1,8 @@
 // A room: its creation effect when built during play, and the readiness check after each cleaning.
 #include "guests/Room.h"
 
-#include "core/LevelManager.h"
 #include "guests/UseObject.h"
+#include "level/LevelManager.h"
 #include "platform/EffectPool.h"
 #include "platform/Types.h"
 #include "platform/World.h"

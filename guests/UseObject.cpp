@@ -1,12 +1,12 @@
 // A service station: registration, the guests it accepts, its service countdown and the pick-up of leavers.
 #include "guests/UseObject.h"
 
-#include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "guests/Client.h"
 #include "guests/Job.h"
 #include "guests/QueuePoint.h"
 #include "guests/Room.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/ParticleSystem.h"

@@ -3,8 +3,8 @@
 
 #include <cmath>
 
-#include "core/LevelManager.h"
 #include "core/Tags.h"
+#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"

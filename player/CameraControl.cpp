@@ -3,7 +3,7 @@
 
 #include <limits>
 
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/Types.h"
 #include "platform/World.h"

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/Tags.h"
+#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"

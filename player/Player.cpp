@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/NavObstacle.h"

@@ -5,7 +5,8 @@ file(GLOB_RECURSE lower RELATIVE ${ROOT}
   ${ROOT}/core/*.h ${ROOT}/core/*.cpp ${ROOT}/player/*.h ${ROOT}/player/*.cpp
   ${ROOT}/guests/*.h ${ROOT}/guests/*.cpp ${ROOT}/staff/*.h ${ROOT}/staff/*.cpp
   ${ROOT}/economy/*.h ${ROOT}/economy/*.cpp ${ROOT}/ui/*.h ${ROOT}/ui/*.cpp
-  ${ROOT}/analytics/*.h ${ROOT}/analytics/*.cpp ${ROOT}/examples/*.h ${ROOT}/examples/*.cpp
+  ${ROOT}/analytics/*.h ${ROOT}/analytics/*.cpp ${ROOT}/level/*.h ${ROOT}/level/*.cpp
+  ${ROOT}/examples/*.h ${ROOT}/examples/*.cpp
   ${ROOT}/app/*.h ${ROOT}/app/*.cpp ${ROOT}/tests/support/*.h ${ROOT}/tests/support/*.cpp)
 # The backends themselves and the window-side app code (app/window/, the binary's main with it) may use them.
 list(FILTER lower EXCLUDE REGEX "^platform/backends/|^app/window/")
@@ -39,7 +40,7 @@ if(ENGINE_TEST_DIRS)
 endif()
 file(GLOB_RECURSE engine_files RELATIVE ${ROOT} ${engine_globs})
 list(FILTER engine_files EXCLUDE REGEX "^tests/support/game/")
-set(game_folders "core|player|guests|staff|economy|ui|analytics|app")
+set(game_folders "core|player|guests|staff|economy|ui|analytics|level|app")
 set(folder_include "#[ \t]*include[ \t]*(\"[^\"/]+/|<(${game_folders})/)")
 set(bad "")
 foreach(f ${engine_files})

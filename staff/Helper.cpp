@@ -5,9 +5,9 @@
 #include <array>
 #include <limits>
 
-#include "core/LevelManager.h"
 #include "economy/Upgrade.h"
 #include "guests/Job.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/EffectPool.h"
 #include "platform/Navigation.h"

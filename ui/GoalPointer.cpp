@@ -8,8 +8,8 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
+#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Physics.h"

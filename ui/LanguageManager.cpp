@@ -2,8 +2,8 @@
 #include "ui/LanguageManager.h"
 
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/SoundManager.h"
+#include "level/LevelManager.h"
 #include "platform/Localization.h"
 #include "platform/World.h"
 #include "ui/UI_Manager.h"

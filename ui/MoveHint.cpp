@@ -2,7 +2,7 @@
 #include "ui/MoveHint.h"
 
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 #include "platform/Screen.h"
 #include "platform/Types.h"
 #include "platform/World.h"

@@ -5,9 +5,9 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/Tags.h"
 #include "guests/Payment.h"
+#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"

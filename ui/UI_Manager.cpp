@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "economy/Upgrade.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/FontMetrics.h"

@@ -4,8 +4,8 @@
 #include "CoreTestSupport.h"
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "guests/Client.h"
+#include "level/LevelManager.h"
 #include "platform/Files.h"
 
 namespace orbit::test {

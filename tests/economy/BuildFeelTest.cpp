@@ -10,11 +10,11 @@
 
 #include "core/CoreTestSupport.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "core/SoundManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "guests/Job.h"
 #include "guests/Payment.h"
+#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/Camera.h"

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "level/LevelManager.h"
 #include "support/game/GameScenes.h"
-#include "core/LevelManager.h"
 #include "platform/Shape.h"
 
 namespace orbit::test {

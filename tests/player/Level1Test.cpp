@@ -3,9 +3,9 @@
 
 #include "support/game/GameScenes.h"
 #include "core/DataToSave.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "economy/Upgrade.h"
+#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "player/Bin.h"
 #include "player/ItemGiver.h"

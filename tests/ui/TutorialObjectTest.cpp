@@ -2,7 +2,7 @@
 // mode, and the camera's return when a point is hidden during its show.
 #include <gtest/gtest.h>
 
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 #include "support/game/GameScenes.h"
 #include "support/ScratchDir.h"
 #include "ui/TutorialObject.h"

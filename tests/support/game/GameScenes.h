@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "level/LevelManager.h"
 #include "support/SceneBuilder.h"
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
-#include "core/LevelManager.h"
 #include "economy/ObjectsToCreate.h"
 #include "guests/Client.h"
 #include "guests/ClientSpawner.h"

@@ -1,5 +1,5 @@
 // The level manager: registration, the restore of saved places, the save, and its delayed steps.
-#include "core/LevelManager.h"
+#include "level/LevelManager.h"
 
 #include <algorithm>
 #include <cmath>
