@@ -5,8 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "SceneBuilder.h"
-#include "WorldFixture.h"
 #include "app/Autoplay.h"
 #include "app/Observer.h"
 #include "core/DataToSave.h"
@@ -14,6 +12,7 @@
 #include "economy/ObjectsToCreate.h"
 #include "guests/Payment.h"
 #include "player/Player.h"
+#include "support/game/GameScenes.h"
 
 namespace orbit::test {
 namespace {
@@ -35,52 +34,54 @@ struct BotLevel {
   bool covered = false;   // a fixture standing over the middle of (-7, 0, 7), out to 0.8 with the walker's clearance
 };
 
-std::string Box(const std::string& name, float x, float z, float sx, float sz) {
-  return R"({"name":")" + name + R"(","position":[)" + std::to_string(x) + ",1," + std::to_string(z) +
-         R"(],"behaviours":[{"type":"NavSurface","fields":{"kind":"blocking","size":[)" + std::to_string(sx) +
-         ",2," + std::to_string(sz) + "]}}]}";
-}
+// A wall two high standing on the floor at (x, z).
+Obj Box(const std::string& name, float x, float z, float sx, float sz) { return NavBlock(name, {x, 1, z}, {sx, 2, sz}); }
 
-std::string BotLevelJson(const BotLevel& l) {
-  const std::string trigger = R"({"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[2,2,2]}})";
-  std::string s = R"({"objects":[)";
-  s += R"({"name":"GlobalControl","behaviours":[{"type":"GlobalControl","fields":{"coins":)" + std::to_string(l.coins) +
-       "}}]},";
-  std::string saves;
-  for (auto& p : l.places) saves += (saves.empty() ? "\"" : ",\"") + p.name + "\"";
-  s += R"({"name":"LM","behaviours":[{"type":"LevelManager","fields":{"isCreative":true,"allObjectsToSave":[)" + saves +
-       "]}}]},";
-  s += R"({"name":"Hud","behaviours":[{"type":"Canvas"},{"type":"UI_Manager"}]},)";
-  s += R"({"name":"Cam","tag":"MainCamera","position":[0,12,-10],"rotation":[50,)" + std::to_string(l.cameraYaw) +
-       R"(,0],"behaviours":[{"type":"Camera"}]},)";
-  s += R"({"name":"Player","tag":"Player","behaviours":[{"type":"Player","fields":{"myTransform":"Player"}},)"
-       R"({"type":"Collider","fields":{"shape":"capsule","center":[0,0.9,0],"radius":0.3,"height":1.8}}]},)";
-  s += R"({"name":"Floor","behaviours":[{"type":"NavSurface","fields":{"center":[0,-0.05,0],"size":[20,0.1,20]}}]})";
-  if (l.wall) s += "," + Box("Wall", 0, 3, 12, 0.4f);
-  if (l.walledIn)
-    s += "," + Box("BoxN", -7, 9, 4.4f, 0.4f) + "," + Box("BoxS", -7, 5, 4.4f, 0.4f) + "," + Box("BoxW", -9, 7, 0.4f, 4.4f) +
-         "," + Box("BoxE", -5, 7, 0.4f, 4.4f);
-  if (l.covered) s += "," + Box("Fixture", -7, 7, 1, 1);
-  if (l.pileAmount > 0)
-    s += R"(,{"name":"Pile","position":[4,0,-4],"behaviours":[{"type":"Payment","fields":{"itemAmount":)" +
-         std::to_string(l.pileAmount) + R"(,"maxItemAmount":1000,"myCollider":"Pile"}},)" + trigger + "]}";
-  for (auto& p : l.places) {
-    s += R"(,{"name":")" + p.name + R"(","position":[)" + std::to_string(p.x) + ",0," + std::to_string(p.z) +
-         R"(],"behaviours":[{"type":"ObjectsToCreate","fields":{"targetObjectPrefab":")" + p.name +
-         R"(Built","dataToSave":")" + p.name + R"(","startPrice":)" + std::to_string(p.price) + R"(,"myTransform":")" +
-         p.name + R"(","myCollider":")" + p.name + R"(","dontMoveCamera":true,"timeToCreate":0.2}},)" +
-         R"({"type":"DataToSave","fields":{"objectsToCreate":")" + p.name + R"("}},)" +
-         R"({"type":"Collider","fields":{"isTrigger":true,"center":[0,1,0],"size":[)" + std::to_string(p.volume) +
-         ",2," + std::to_string(p.volume) + "]}}]}";
-    s += R"(,{"name":")" + p.name + R"(Built"})";
+Scene BotScene(const BotLevel& l) {
+  const Json trigger = TriggerBox({0, 1, 0}, {2, 2, 2});
+  Scene s;
+  s.Add(Obj("GlobalControl").With("GlobalControl", {{"coins", l.coins}}));
+  Json saves = Json::array();
+  for (auto& p : l.places) saves.push_back(p.name);
+  s.Add(Obj("LM").With("LevelManager", {{"isCreative", true}, {"allObjectsToSave", saves}}));
+  s.Add(Obj("Hud").With("Canvas").With("UI_Manager"));
+  s.Add(Obj("Cam").Tag("MainCamera").At({0, 12, -10}).Turned({50, l.cameraYaw, 0}).With("Camera"));
+  s.Add(Obj("Player").Tag("Player").With("Player", {{"myTransform", "Player"}}).With("Collider", Capsule()));
+  s.Add(NavFloor("Floor", {0, -0.05f, 0}, {20, 0.1f, 20}));
+  if (l.wall) s.Add(Box("Wall", 0, 3, 12, 0.4f));
+  if (l.walledIn) {
+    s.Add(Box("BoxN", -7, 9, 4.4f, 0.4f));
+    s.Add(Box("BoxS", -7, 5, 4.4f, 0.4f));
+    s.Add(Box("BoxW", -9, 7, 0.4f, 4.4f));
+    s.Add(Box("BoxE", -5, 7, 0.4f, 4.4f));
   }
-  return s + "]}";
+  if (l.covered) s.Add(Box("Fixture", -7, 7, 1, 1));
+  if (l.pileAmount > 0)
+    s.Add(Obj("Pile")
+              .At({4, 0, -4})
+              .With("Payment", {{"itemAmount", l.pileAmount}, {"maxItemAmount", 1000}, {"myCollider", "Pile"}})
+              .With("Collider", trigger));
+  for (auto& p : l.places) {
+    s.Add(Obj(p.name)
+              .At({p.x, 0, p.z})
+              .With("ObjectsToCreate", {{"targetObjectPrefab", p.name + "Built"},
+                                        {"dataToSave", p.name},
+                                        {"startPrice", p.price},
+                                        {"myTransform", p.name},
+                                        {"myCollider", p.name},
+                                        {"dontMoveCamera", true},
+                                        {"timeToCreate", 0.2}})
+              .With("DataToSave", {{"objectsToCreate", p.name}})
+              .With("Collider", TriggerBox({0, 1, 0}, {p.volume, 2, p.volume})));
+    s.Add(Obj(p.name + "Built"));
+  }
+  return s;
 }
 
-class AutoplayTest : public WorldTest {
+class AutoplayTest : public SceneWorld {
 protected:
   void LoadLevel(const BotLevel& l) {
-    Load(BotLevelJson(l));
+    Load(BotScene(l));
     bot_ = std::make_unique<Autoplay>(world());
     watch_ = std::make_unique<Observer>(world());
     // The bot's only output: the two axes, written where every input source writes them.
