@@ -9,6 +9,7 @@
 
 #include "core/GlobalControl.h"
 #include "economy/ObjectsToCreate.h"
+#include "economy/PlayerUpgrade.h"
 #include "guests/Job.h"
 #include "guests/Payment.h"
 #include "guests/UseObject.h"
@@ -49,6 +50,9 @@ Vec3 VolumeCentre(const Collider& c) { return c.transform().TransformPoint(c.cen
 
 bool Usable(const Behaviour* b) { return b && b->isActiveAndEnabled(); }
 
+// A player upgrade step is bought when it costs less than the cheapest open place over this.
+constexpr int64_t kStepWeight = 2;
+
 }  // namespace
 
 Autoplay::Autoplay(World& world) : world_(world) {}
@@ -61,6 +65,7 @@ const char* Autoplay::GoalName(Goal g) {
     case Goal::workJob: return "workJob";
     case Goal::fetchO2: return "fetchO2";
     case Goal::buyPlace: return "buyPlace";
+    case Goal::buyUpgrade: return "buyUpgrade";
   }
   return "none";
 }
@@ -148,11 +153,13 @@ void Autoplay::Gather() const {
   jobs_.clear();
   givers_.clear();
   places_.clear();
+  pads_.clear();
   world_.ForEach<Payment>([&](Payment& b) { piles_.emplace_back(&b); });
   world_.ForEach<Job>([&](Job& b) { jobs_.emplace_back(&b); });
   jobOpenSince_.assign(jobs_.size(), -1.0);
   world_.ForEach<ItemGiver>([&](ItemGiver& b) { givers_.emplace_back(&b); });
   world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& b) { places_.emplace_back(&b); });
+  world_.ForEach<PlayerUpgrade>([&](PlayerUpgrade& b) { pads_.emplace_back(&b); });
 }
 
 Autoplay::Target Autoplay::Choose(double t) const {
@@ -199,6 +206,26 @@ Autoplay::Target Autoplay::Choose(double t) const {
     cheapest = place.currentPrice;
     if (place.currentPrice <= coins) best = {Goal::buyPlace, Ref<Behaviour>(&place), VolumeCentre(*c), Ref<Collider>(c)};
   });
+  // A step of the player's own upgrades when it costs well under the cheapest place: it pays back over the
+  // whole level, a place at once.
+  Target step;
+  int64_t cheapestStep = std::numeric_limits<int64_t>::max();
+  ForEachOf(pads_, [&](PlayerUpgrade& pad) {
+    const int price = pad.NextPrice();
+    if (!Usable(&pad) || price <= 0 || Skipped(&pad, t) || price >= cheapestStep) return;
+    Collider* c = pad.gameObject().GetComponent<Collider>();
+    if (!c || !c->isActiveAndEnabled()) return;
+    cheapestStep = price;
+    step = price <= coins ? Target{Goal::buyUpgrade, Ref<Behaviour>(&pad), VolumeCentre(*c), Ref<Collider>(c)} : Target{};
+  });
+  if (cheapestStep < std::numeric_limits<int>::max() && cheapestStep * kStepWeight < cheapest) {
+    if (step.goal == Goal::buyUpgrade) {
+      padLevel_ = static_cast<PlayerUpgrade*>(step.what.Get())->Level();
+      return step;
+    }
+    cheapest = int(cheapestStep);
+    best = {};
+  }
   if (best.goal == Goal::buyPlace && best.what.Get() &&
       static_cast<ObjectsToCreate*>(best.what.Get())->currentPrice == cheapest)
     return best;
@@ -318,6 +345,11 @@ bool Autoplay::StillWanted() const {
       const Collider* c = place->myCollider.Get();
       return place->currentPrice > 0 && gc && gc->coins > 0 && c && c->isActiveAndEnabled();
     }
+    case Goal::buyUpgrade: {
+      auto* pad = static_cast<PlayerUpgrade*>(what);
+      const GlobalControl* gc = GlobalControl::instance.Get();
+      return pad->Level() == padLevel_ && pad->NextPrice() > 0 && gc && gc->coins >= pad->NextPrice();
+    }
     case Goal::workJob: return Workable(*static_cast<Job*>(what), *player, LevelManager::instance.Get());
     case Goal::fetchO2: return player->o2Amount < wantO2_ && player->o2Amount < player->playerAmountToCarry;
     case Goal::none: break;
@@ -341,7 +373,7 @@ void Autoplay::Think(double t) {
   if (!choose && arrivedAt_ < 0 && current_.goal == Goal::collectPile && t >= nextLook_) {
     nextLook_ = t + kLookEvery;
     const Goal better = Choose(t).goal;
-    if (better == Goal::workJob || better == Goal::fetchO2 || better == Goal::buyPlace) choose = true;
+    if (better == Goal::workJob || better == Goal::fetchO2 || better == Goal::buyPlace || better == Goal::buyUpgrade) choose = true;
   }
   if (choose) {
     current_ = Choose(t);

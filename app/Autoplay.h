@@ -14,6 +14,7 @@ class Collider;
 class ItemGiver;
 class Job;
 class ObjectsToCreate;
+class PlayerUpgrade;
 class Payment;
 class Player;
 class World;
@@ -24,7 +25,7 @@ class World;
 // volume, slowing so as not to overshoot, and lets go of the stick there.
 class Autoplay {
 public:
-  enum class Goal { none, collectPile, workJob, fetchO2, buyPlace };
+  enum class Goal { none, collectPile, workJob, fetchO2, buyPlace, buyUpgrade };
 
   explicit Autoplay(World& world);
   ~Autoplay();
@@ -89,6 +90,8 @@ private:
   mutable std::vector<double> jobOpenSince_;  // game time each job was last seen opening, or -1
   mutable std::vector<Ref<ItemGiver>> givers_;
   mutable std::vector<Ref<ObjectsToCreate>> places_;
+  mutable std::vector<Ref<PlayerUpgrade>> pads_;
+  mutable int padLevel_ = 0;  // the chosen pad's level when chosen: one step per visit
   mutable int wantO2_ = 0;  // packs to fetch, set when the fetch is chosen
 
   // Targets it cannot reach (walled in, or it keeps getting stuck) are left alone for a while.

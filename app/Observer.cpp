@@ -9,6 +9,7 @@
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
 #include "economy/ObjectsToCreate.h"
+#include "economy/PlayerUpgrade.h"
 #include "guests/Client.h"
 #include "guests/Payment.h"
 #include "level/LevelManager.h"
@@ -45,11 +46,13 @@ void Observer::Fault(int kind, std::string text) {
 void Observer::Gather() {
   piles_.clear();
   places_.clear();
+  pads_.clear();
   guests_.clear();
   walkers_.clear();
   // Behaviours in the world's order, so the bookkeeping is the same on every run.
   world_.ForEach<Payment>([&](Payment& p) { piles_.push_back({Ref<Payment>(&p)}); });
   world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& p) { places_.push_back({Ref<ObjectsToCreate>(&p)}); });
+  world_.ForEach<PlayerUpgrade>([&](PlayerUpgrade& p) { pads_.push_back({Ref<PlayerUpgrade>(&p), p.spent}); });
   world_.ForEach<Client>([&](Client& c) { guests_.push_back({Ref<Client>(&c)}); });
   world_.ForEach<NavAgent>([&](NavAgent& a) { walkers_.push_back({Ref<NavAgent>(&a)}); });
 }
@@ -78,6 +81,13 @@ void Observer::Sample(double t) {
     const bool open = volume && volume->isActiveAndEnabled();
     if (r.open && !open) paidSomewhere = true;
     r.open = open;
+    // The player's profit steps add to a collection: earned as it is collected.
+    if (p->bonusPaid != r.bonus) {
+      const int64_t bonus = p->bonusPaid - r.bonus;
+      r.bonus = p->bonusPaid;
+      s.earned += bonus;
+      collectedNow += bonus;
+    }
     const int d = p->itemAmount - r.amount;
     if (d > 0) {
       s.earned += d;
@@ -119,6 +129,11 @@ void Observer::Sample(double t) {
     }
     r.paid = p->alreadyPaid;
   }
+  for (PadRec& r : pads_)
+    if (const PlayerUpgrade* pad = r.pad.Get(); pad && pad->spent != r.spent) {
+      spentNow += pad->spent - r.spent;
+      r.spent = pad->spent;
+    }
   // The level-up dialog's OK credits its reward at once; its opening is a stage reached.
   int64_t rewardNow = 0;
   const GlobalControl* gc = GlobalControl::instance.Get();

@@ -13,6 +13,7 @@ class Client;
 class NavAgent;
 class ObjectsToCreate;
 class Payment;
+class PlayerUpgrade;
 class World;
 
 // Sample() once before every physics step; it reads the world and changes nothing. What it sees feeds the
@@ -86,6 +87,11 @@ private:
     bool seen = false;
     int amount = 0;
     bool open = false;  ///< Its volume was on: a payment switches it off for a moment.
+    int64_t bonus = 0;  ///< Its profit bonus counted so far.
+  };
+  struct PadRec {
+    Ref<PlayerUpgrade> pad;
+    int64_t spent = 0;
   };
   struct PlaceRec {
     Ref<ObjectsToCreate> place;
@@ -120,6 +126,7 @@ private:
   int64_t coins_ = 0;
   std::vector<PileRec> piles_;
   std::vector<PlaceRec> places_;
+  std::vector<PadRec> pads_;
   std::vector<GuestRec> guests_;
   std::vector<WalkerRec> walkers_;
   Snapshot now_;

@@ -73,4 +73,12 @@ void SoundManager::PlayRandom(const Ref<AudioSource>& source, std::span<const Au
   s->Play();
 }
 
+void SoundManager::PlayAtPitch(const AudioClip* clip, float pitch) {
+  AudioSource* s = playerEfxSource2.Get();
+  if (!s || !clip) return;
+  s->pitch = pitch;
+  s->clip = clip;
+  s->Play();
+}
+
 }  // namespace orbit

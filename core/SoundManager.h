@@ -65,6 +65,8 @@ class SoundManager : public Behaviour {
     PlayRandom(playerEfxSource2, Span(clips));
   }
   void RandomizePlayerSfx2(const std::vector<const AudioClip*>& clips) { PlayRandom(playerEfxSource2, clips); }
+  // One clip at a chosen pitch on the second player source; draws nothing from the game's generator.
+  void PlayAtPitch(const AudioClip* clip, float pitch);
 
 private:
   static std::span<const AudioClip* const> Span(std::initializer_list<const AudioClip*> l) {

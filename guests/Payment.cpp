@@ -6,6 +6,7 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
+#include "core/PlayerUpgrades.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
 #include "platform/Physics.h"
@@ -27,6 +28,7 @@ void Payment::Describe(TypeBuilder<Payment>& t) {
       .Field("uI_Manager", &Payment::uI_Manager)
       .Field("globalControl", &Payment::globalControl)
       .Field("used", &Payment::used)
+      .Field("bonusPaid", &Payment::bonusPaid)
       .Field("dataToSave", &Payment::dataToSave)
       .Field("projectilePrefab", &Payment::projectilePrefab)
       .Field("myCollider", &Payment::myCollider)
@@ -86,13 +88,16 @@ void Payment::PlayerUseObject(Player* player) {
     if (SoundManager* sm = soundManager.Get()) sm->RandomizePlayerSfx({sm->pickMoney});
     GlobalControl* gc = globalControl.Get();
     if (!gc) gc = GlobalControl::instance.Get();
+    const int bonus = playerUpgrades::ProfitBonus(itemAmount, gc ? gc->playerProfitsLevel : 0);
+    bonusPaid += bonus;
+    const int collected = int(std::min<int64_t>(int64_t(itemAmount) + bonus, INT32_MAX));
     if (UI_Manager* hud = uI_Manager.Get(); hud && gc) {
       // Coins fly from the top of the stack into the HUD when it has them; the count-up is the same credit, shown
       // along a ramp instead of coin by coin.
       CoinFlight* flight = hud->gameObject().GetComponent<CoinFlight>();
-      if (!flight || !flight->Collect(TopOfStack(), itemAmount)) StartCoroutine(hud->LerpCoins(gc->coins, itemAmount, 0.5f));
+      if (!flight || !flight->Collect(TopOfStack(), collected)) StartCoroutine(hud->LerpCoins(gc->coins, collected, 0.5f));
     } else if (gc) {
-      gc->coins = int(std::min<int64_t>(int64_t(gc->coins) + itemAmount, INT32_MAX));  // no HUD to count it up
+      gc->coins = int(std::min<int64_t>(int64_t(gc->coins) + collected, INT32_MAX));  // no HUD to count it up
     }
     if (player)
       for (size_t k = 0; k < 3 && k < itemPacks.size(); ++k)

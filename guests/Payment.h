@@ -1,5 +1,6 @@
 // A money pile beside a station: jobs pay into it, the player collects it by walking onto it.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/Behaviour.h"
@@ -36,6 +37,7 @@ private:
 
 public:
   bool used = false;  ///< Collected; a job payment arms it again.
+  int64_t bonusPaid = 0;  ///< Coins the player's profit steps added to collections of this pile, this run.
   Ref<DataToSave> dataToSave;  ///< Saved state of the place that owns the station.
   Prefab<Projectile> projectilePrefab;
   Ref<Collider> myCollider;  ///< The volume the player walks onto; jobs switch it off and on.

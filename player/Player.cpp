@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/GlobalControl.h"
+#include "core/PlayerUpgrades.h"
 #include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -87,7 +88,7 @@ void Player::Start() {
   levelManager = LevelManager::instance;
   if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
   Speed = Animator::StringToHash("Speed");
-  moveSpeed = 3.3f;
+  moveSpeed = playerUpgrades::MoveSpeed(globalControl ? globalControl->playerSpeedLevel : 0);
   cameraControl = world().FindObjectOfType<CameraControl>();
   if (CameraControl* cc = cameraControl.Get()) {
     bool present = false;

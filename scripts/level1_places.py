@@ -16,7 +16,7 @@ STATION = json.loads((SCENE / "station.json").read_text())
 LOOKS = {t["name"]: t for t in STATION["templates"]}
 
 # The level's goal before any level pad; each level pad adds its own share, so the bar can fill at every stage.
-START_GOAL = 20
+START_GOAL = 21
 
 # Most a pile holds before payments are lost: desks take every check-in of a busy line, and level pads raise pay.
 PILE_MOST = {"desk": 600, "room": 200, "o2bay": 400}
@@ -64,6 +64,16 @@ CHAIN = [
     ("pad", "LoaderSpeed2", (15, 1), 900, {"type": "loaderSpeed", "value": 0.5}),
     ("pad", "LoaderCapacity3", (4, 12.5), 1000, {"type": "loaderCapacity", "value": 1}),
     ("level", "Level3", (-10.5, -11), 1800, {"n": 3, "value": 10, "reward": 1000, "goal": 0}),
+    ("training", "PlayerUpgrades", (3.5, 0), 60, {}),
+]
+
+# The player's own upgrade pads, built together by the training place: each sells steps of one saved level
+# (GlobalControl's playerSpeedLevel, playerCapacityLevel, playerProfitsLevel) at rising prices. The step counts
+# match core/PlayerUpgrades.h. Offsets are from the training place.
+PLAYER_PADS = [
+    ("SpeedPad", "speed", (0, -2.6), [120, 300, 650, 1300, 2500], "#7bd389", "up_speed", "Speed"),
+    ("CapacityPad", "capacity", (0, 0), [200, 600, 1400], "#c77dff", "up_capacity", "Carry"),
+    ("ProfitsPad", "profits", (0, 2.6), [250, 700, 1500, 3000, 5500], "#ff9f1c", "up_profits", "Profit"),
 ]
 
 # What each built place reveals next. A stage's level pad is revealed last in its stage and costs the most in it,
@@ -71,7 +81,7 @@ CHAIN = [
 NEXT = {
     "ReceptionDesk1": ["Room1"],
     "Room1": ["Room2", "Receptionist1"],
-    "Receptionist1": ["Cleaner1"],
+    "Receptionist1": ["Cleaner1", "PlayerUpgrades"],
     "Room2": ["Room3"],
     "Room3": ["O2Bay"],
     "Cleaner1": ["ReceptionDesk2"],
@@ -198,6 +208,51 @@ def pad(name, pos, extra, kind):
             "behaviours": [{"type": "Upgrade", "fields": f}], "children": children}
 
 
+def ui(name, rect, **behaviours):
+    """A UI element: its UiRect fields and further behaviours by type."""
+    bs = [{"type": "UiRect", "fields": rect}] + [{"type": t, "fields": f} for t, f in behaviours.items()]
+    return {"name": name, "behaviours": bs}
+
+
+def player_pads(name):
+    base = "/Hotel/" + name
+    pads = []
+    for pad_name, kind, off, prices, color, key, word in PLAYER_PADS:
+        at = base + "/" + pad_name
+        tag = at + "/Label"
+        # Beside the pad, not in front of it, so the column of pads does not hide one label behind another.
+        label = {"name": "Label", "position": [2.1, 0.35, 0], "behaviours": [
+            {"type": "Canvas", "fields": {"renderMode": "worldSpace", "referenceResolution": [240, 150],
+                                          "worldPixelsPerUnit": 100}},
+            {"type": "StayClearOfPlayer"}], "children": [
+            ui("Panel", {"stretch": True}, UiImage={"color": "#1b2340e6", "cornerRadius": 26}),
+            ui("Title", {"anchor": [0.5, 0], "pivot": [0.5, 0], "anchoredPosition": [0, 6], "size": [150, 40]},
+               UiText={"text": word, "fontSize": 32, "bold": True, "alignment": "middleLeft", "color": "#ffffff",
+                       "localizationKey": key}),
+            ui("Level", {"anchor": [1, 0], "pivot": [1, 0], "anchoredPosition": [-12, 6], "size": [70, 40]},
+               UiText={"text": "", "fontSize": 32, "bold": True, "alignment": "middleRight", "color": color}),
+            ui("Coin", {"anchor": [0, 0.5], "pivot": [0, 0.5], "anchoredPosition": [14, 8], "size": [50, 50]},
+               UiImage={"sprite": "coin"}),
+            ui("Price", {"anchor": [1, 0.5], "pivot": [1, 0.5], "anchoredPosition": [-16, 8], "size": [150, 60]},
+               UiText={"text": "", "fontSize": 50, "bold": True, "alignment": "middleRight", "color": "#ffd166"}),
+            ui("BarBack", {"anchor": [0.5, 1], "pivot": [0.5, 1], "anchoredPosition": [0, -12], "size": [210, 14]},
+               UiImage={"color": "#0b1026", "cornerRadius": 7}),
+            ui("BarFill", {"anchor": [0.5, 1], "pivot": [0.5, 1], "anchoredPosition": [0, -12], "size": [210, 14]},
+               UiImage={"color": color, "cornerRadius": 7, "fillMethod": "horizontal"})]}
+        burst = {"name": "Burst", "position": [0, 0.3, 0], "behaviours": [{"type": "ParticleSystem", "fields": {
+            "burstCount": 40, "lifetime": 0.7, "startSize": 0.2, "endSize": 0.04, "startColor": [1, 1, 1, 1],
+            "endColor": [1, 0.82, 0.4, 0], "startSpeed": 4.5, "speedSpread": 0.4, "spreadAngle": 35, "gravity": 8,
+            "emitRadius": 0.5, "maxParticles": 48}}]}
+        pads.append({"name": pad_name, "position": [off[0], 0, off[1]], "behaviours": [
+            {"type": "PlayerUpgrade", "fields": {"upgradeType": kind, "prices": prices, "levelText": tag + "/Level",
+                                                 "priceText": tag + "/Price", "fillImage": tag + "/BarFill",
+                                                 "burst": at + "/Burst"}},
+            {"type": "Collider", "fields": {"shape": "box", "isTrigger": True, "center": [0, 1, 0], "size": [2, 2, 2]}}],
+            "children": [{"instance": "Look_UpgradePad", "name": "Look", "set": {"Model/Model.color": color}},
+                         burst, label]})
+    return pads
+
+
 def station(kind, name, pos, extra):
     if kind == "desk":
         return {"instance": "ReceptionDesk", "name": name, "position": [pos[0], 0, pos[1]],
@@ -254,6 +309,9 @@ def main(out_root=None):
             hotel.append(station(kind, name, pos, extra))
         elif kind in ("pad", "level"):
             hotel.append(pad(name, pos, extra, kind))
+        elif kind == "training":
+            hotel.append({"name": name, "active": False, "position": [pos[0], 0, pos[1]],
+                          "children": player_pads(name)})
         else:
             spot = pos
             if kind == "receptionist":  # inside desk n's check-in volume, behind the counter

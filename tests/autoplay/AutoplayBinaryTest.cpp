@@ -61,7 +61,7 @@ TEST(AutoplayBinary, BuildsReportsEveryMinuteAndASecondRunCarriesOn) {
   // The first place is paid for within seconds, and the bar counts what was built against the level's goal.
   EXPECT_GT(a[0]["firstPurchase"].get<double>(), 0);
   EXPECT_LE(a[0]["firstPurchase"].get<double>(), 10);
-  EXPECT_EQ(a[0]["goal"], 20);
+  EXPECT_EQ(a[0]["goal"], 21);
   EXPECT_EQ(a.back()["unlocked"], a.back()["placesBuilt"]);
   // 45 coins: the desk for 10 and the first pod room for 30.
   EXPECT_GE(a[0]["placesBuilt"].get<int>(), 2);

@@ -31,7 +31,7 @@ TEST(PlacesBinary, TheFirstPlaceIsBuiltByWalkingOntoItAndBothPlacesComeBackAfter
   ASSERT_EQ(PlayFor(data.path(), 4.5, out / "early.json", out / "input.json"), 0);
   {
     GameDump early(out / "early.json");
-    EXPECT_EQ(early.Text("HUD/ProgressBar/Caption"), "0/20");
+    EXPECT_EQ(early.Text("HUD/ProgressBar/Caption"), "0/21");
     EXPECT_FALSE(early.Active("Hotel/ReceptionDesk1"));
   }
   // The early run saved too; start the real one from the same first state.
@@ -43,7 +43,7 @@ TEST(PlacesBinary, TheFirstPlaceIsBuiltByWalkingOntoItAndBothPlacesComeBackAfter
     GameDump first(out / "first.json");
     EXPECT_TRUE(first.Active("Hotel/ReceptionDesk1"));
     EXPECT_FALSE(first.Active("Places/Place_ReceptionDesk1/Display"));
-    EXPECT_EQ(first.Text("HUD/ProgressBar/Caption"), "1/20");
+    EXPECT_EQ(first.Text("HUD/ProgressBar/Caption"), "1/21");
     EXPECT_TRUE(first.Active("Places/Place_Room1"));
     EXPECT_EQ(first.Field("Places/Place_Room1", "ObjectsToCreate", "currentPrice"), 2);
     EXPECT_EQ(first.Text("Places/Place_Room1/Display/PriceTag/Price"), "2");
@@ -65,7 +65,7 @@ TEST(PlacesBinary, TheFirstPlaceIsBuiltByWalkingOntoItAndBothPlacesComeBackAfter
   EXPECT_FLOAT_EQ(second.Field("Places/Place_Room1/Display/PriceTag/BarFill", "UiImage", "fillAmount").get<float>(),
                   0.6f);
   EXPECT_FALSE(second.Active("Places/Place_Room2"));
-  EXPECT_EQ(second.Text("HUD/ProgressBar/Caption"), "1/20");
+  EXPECT_EQ(second.Text("HUD/ProgressBar/Caption"), "1/21");
   EXPECT_EQ(json::parse(ReadText(data / "LevelData0.json"))["unlockedObjects"], 1);
 }
 

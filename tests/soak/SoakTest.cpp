@@ -115,7 +115,7 @@ TEST(Soak, TheFullHotelLeftWithoutAPlayerKeepsEveryoneMovingAndBothO2PodsLoaded)
           watch.now().comingSoon && session.world().time().time > 120)
         break;
     }
-    ASSERT_EQ(watch.now().placesBuilt, 34) << "the hotel is not built after " << session.world().time().time << " s";
+    ASSERT_EQ(watch.now().placesBuilt, 35) << "the hotel is not built after " << session.world().time().time << " s";
     ASSERT_EQ(session.Finish(), 0);
   }
   o.autoplay = false;
