@@ -47,11 +47,8 @@ struct DispatchFloor {
   }
   // What a job that starts waiting does: every cleaner is told; idle ones take the nearest waiting job.
   void Event() {
-    for (const Ref<Helper>& r : lm->cleaners)
-      if (Helper* h = r.Get()) {
-        h->behaviour = Helper::Behaviour::clean;
-        h->RamdomCleanSpot();
-      }
+    for (const Ref<Worker>& r : lm->cleaners)
+      if (Worker* h = r.Get()) h->CallToClean();
   }
 };
 

@@ -11,8 +11,8 @@
 #include "core/GlobalControl.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
+#include "guests/GuestLevelState.h"
 #include "guests/Payment.h"
-#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/ParticleSystem.h"
 #include "platform/Physics.h"
@@ -73,8 +73,8 @@ void ObjectsToCreate::Start() {
   globalControl = GlobalControl::instance;
   soundManager = SoundManager::instance;
   uI_Manager = UI_Manager::instance;
-  levelManager = LevelManager::instance;
-  LevelManager* lm = levelManager.Get();
+  levelManager = GuestLevelState::instance;
+  GuestLevelState* lm = levelManager.Get();
   cameraControl = lm ? lm->cameraControl : nullptr;
   // A place that starts in the same frame as the level manager may come before the manager has found its camera.
   if (!cameraControl) cameraControl = world().FindObjectOfType<CameraControl>();
@@ -175,7 +175,7 @@ Coroutine ObjectsToCreate::CreateTargetObject(float time) { return CreateTargetO
 Coroutine ObjectsToCreate::CreateTargetObject(float time, bool restored) {
   co_await WaitForSeconds(time);
   // Places coming back from the save appear without sound or pop until the level is ready.
-  const LevelManager* lm = levelManager.Get();
+  const GuestLevelState* lm = levelManager.Get();
   const bool effects = !(restored && lm && !lm->readyToStart);
   if (Object* arrow = tutArrow.Get()) arrow->SetActive(true);
   for (const Ref<Object>& o : objectsToHide)

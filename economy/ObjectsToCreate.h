@@ -16,7 +16,7 @@ class CameraControl;
 class Collider;
 class DataToSave;
 class GlobalControl;
-class LevelManager;
+class GuestLevelState;
 class Payment;
 class Player;
 class Projectile;
@@ -63,7 +63,7 @@ public:
   Ref<Object> canvas;        ///< The price display; hidden when built.
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
   Ref<CameraControl> cameraControl;
   Ref<SoundManager> soundManager;
   int Icon_pop_up = 0;

@@ -1,7 +1,7 @@
 // An upgrade pad: faster cleaners, faster loaders, loaders that carry more, or the next stage of the level.
 #include "economy/Upgrade.h"
 
-#include "level/LevelManager.h"
+#include "guests/GuestLevelState.h"
 #include "platform/Math.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -26,32 +26,32 @@ void Upgrade::Describe(TypeBuilder<Upgrade>& t) {
 ORBIT_REGISTER(Upgrade);
 
 namespace {
-bool Ready(const LevelManager* lm) { return lm && lm->readyToStart; }
+bool Ready(const GuestLevelState* lm) { return lm && lm->readyToStart; }
 
 }  // namespace
 
 void Upgrade::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = GuestLevelState::instance;
   uI_Manager = UI_Manager::instance;
-  if (LevelManager* lm = levelManager.Get()) cameraControl = lm->cameraControl;
+  if (GuestLevelState* lm = levelManager.Get()) cameraControl = lm->cameraControl;
   playerController = world().FindObjectOfType<Player>();
   UpgradeSomething();
 }
 
 void Upgrade::UpgradeSomething() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (!lm) return;
   const bool ready = Ready(lm);
   applied_ = true;
   switch (upgradeType) {
     case UpgradeType::cleanerSpeed:
-      for (const Ref<Helper>& r : lm->cleaners)
-        if (Helper* h = r.Get()) ApplyTo(*h, ready, true);
+      for (const Ref<Worker>& r : lm->cleaners)
+        if (Helper* h = dynamic_cast<Helper*>(r.Get())) ApplyTo(*h, ready, true);
       break;
     case UpgradeType::loaderSpeed:
     case UpgradeType::loaderCapacity:
-      for (const Ref<Helper>& r : lm->loaders)
-        if (Helper* h = r.Get()) ApplyTo(*h, ready, false);
+      for (const Ref<Worker>& r : lm->loaders)
+        if (Helper* h = dynamic_cast<Helper*>(r.Get())) ApplyTo(*h, ready, false);
       break;
     case UpgradeType::level: {
       UI_Manager* ui = uI_Manager.Get();
@@ -81,8 +81,8 @@ void Upgrade::ApplyTo(Helper& h, bool ready, bool showFirst) {
   }
   if (ready) h.VFX(h.upgradeVFX);
   if (!showFirst) return;
-  LevelManager* lm = levelManager.Get();
-  Helper* first = lm && !lm->cleaners.empty() ? lm->cleaners.front().Get() : nullptr;
+  GuestLevelState* lm = levelManager.Get();
+  Worker* first = lm && !lm->cleaners.empty() ? lm->cleaners.front().Get() : nullptr;
   if (first) StartCoroutine(AddAndRemoveFromCamera(&first->transform()));
 }
 

@@ -10,8 +10,8 @@
 namespace orbit {
 
 class CameraControl;
+class GuestLevelState;
 class Helper;
-class LevelManager;
 class Player;
 class UI_Manager;
 
@@ -26,7 +26,7 @@ class Upgrade : public Behaviour {
   int maxObjectToUnlock = 0;  ///< Level pads: places added to the level's goal.
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
   Ref<CameraControl> cameraControl;
   Ref<Player> playerController;
   Ref<UI_Manager> uI_Manager;

@@ -3,8 +3,9 @@
 
 #include <algorithm>
 
+#include "guests/GuestLevelState.h"
 #include "guests/UseObject.h"
-#include "level/LevelManager.h"
+#include "guests/Walker.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Types.h"
@@ -59,14 +60,9 @@ void Client::Describe(TypeBuilder<Client>& t) {
 }
 ORBIT_REGISTER(Client);
 
-LevelManager* Client::LM() {
-  if (!levelManager) levelManager = LevelManager::instance;
-  return levelManager.Get();
-}
-
 void Client::OnEnable() {
-  levelManager = LevelManager::instance;
-  LevelManager* lm = levelManager.Get();
+  levelManager = GuestLevelState::instance;
+  GuestLevelState* lm = levelManager.Get();
   playerController = lm ? lm->player : Ref<Player>();
   Speed = Animator::StringToHash("Speed");
   hideItem = Animator::StringToHash("HideItem");
@@ -74,20 +70,20 @@ void Client::OnEnable() {
   if (a) a->avoidancePriority = world().random().Range(10, 79);
   npcSpeed = clientFixedSpeed;
   if (a) a->speed = clientFixedSpeed;
-  if (lm) LevelManager::AddUnique(lm->clients, this);
+  if (lm) GuestLevelState::AddUnique(lm->clients, this);
   DecideOnQueue();
 }
 
 void Client::OnDisable() { waitingForQueue_ = false; }
 
 bool Client::CheckCondition(int queueNumber) {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || queueNumber < 1 || queueNumber > 3) return false;
   return lm->QueueOpen(queueNumber) && lm->QueueClients(queueNumber)->size() < lm->QueuePoints(queueNumber)->size();
 }
 
 void Client::DecideOnQueue() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   // With no open queue that has room, drawing until one qualifies would never end: stand and choose again
   // once one has room (the physics step looks).
   if (!lm || (!CheckCondition(1) && !CheckCondition(2) && !CheckCondition(3))) {
@@ -98,7 +94,7 @@ void Client::DecideOnQueue() {
   waitingForQueue_ = false;
   int n = world().random().Range(1, 4);
   while (!CheckCondition(n)) n = world().random().Range(1, 4);
-  LevelManager::AddUnique(*lm->QueueClients(n), this);
+  GuestLevelState::AddUnique(*lm->QueueClients(n), this);
   const std::vector<Ref<Transform>>& points = *lm->QueuePoints(n);
   const int last = int(points.size()) - 1;
   if (n == 1) {
@@ -154,7 +150,7 @@ void Client::SpaceShipJob() {
 }
 
 void Client::RamdomReceptionQueueSpot(int n, int nextSpot) {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (nextSpot < 0 || !lm) return;
   const std::vector<Ref<Transform>>* points = lm->QueuePoints(n);
   if (!points || size_t(nextSpot) >= points->size()) return;  // past the last point: keep the old target
@@ -174,16 +170,16 @@ void Client::RamdomReception_3_QueueSpot(int nextSpot) { RamdomReceptionQueueSpo
 void Client::RamdomO2_1_QueueSpot(int nextSpot) { RamdomReceptionQueueSpot(4, nextSpot); }
 
 void Client::FindO2Queue1() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm) return;
-  LevelManager::AddUnique(lm->o2Queue1Clients, this);
+  GuestLevelState::AddUnique(lm->o2Queue1Clients, this);
   if (lm->o2QueuePoints_1.empty()) return;
   nextO2_1_QueueSpot = int(lm->o2QueuePoints_1.size()) - 1;
   targetO2Queue_1_Pos = lm->o2QueuePoints_1.back();
 }
 
 void Client::RandomPodSpot() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || lm->podSpots.empty()) return;
   const int i = world().random().Range(0, int(lm->podSpots.size()));
   randomPodSpot = i;
@@ -194,7 +190,7 @@ void Client::RandomPodSpot() {
 }
 
 void Client::RandomO2PodSpot() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || lm->o2podSpots.empty()) return;
   const int i = world().random().Range(0, int(lm->o2podSpots.size()));
   randomO2PodSpot = i;
@@ -205,7 +201,7 @@ void Client::RandomO2PodSpot() {
 }
 
 void Client::RandomSpaceShipSpot() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || lm->spaceShips.empty()) return;
   const int i = world().random().Range(0, int(lm->spaceShips.size()));
   randomSpaceShipSpot = i;
@@ -214,14 +210,7 @@ void Client::RandomSpaceShipSpot() {
 }
 
 void Client::TargetSpot(Transform* target, float distance) {
-  NavAgent* a = agent.Get();
-  if (!a || !a->isActiveAndEnabled()) return;
-  if (target && glm::length(MyTransform().position() - target->position()) > distance) {
-    a->SetDestination(target->position());
-    a->speed = npcSpeed;
-  } else {
-    a->speed = 0;
-  }
+  WalkTo(agent.Get(), MyTransform(), target, distance, npcSpeed);
 }
 
 void Client::FixedUpdate() {

@@ -12,7 +12,7 @@ namespace orbit {
 
 class Animator;
 class CameraControl;
-class LevelManager;
+class GuestLevelState;
 class NavAgent;
 class Player;
 
@@ -40,7 +40,7 @@ private:
 
 public:
   float npcSpeed = 0;  ///< Given to the agent while walking; set from clientFixedSpeed when enabled.
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
   Ref<Animator> myAnim;  ///< "Speed", "sleep", "bored".
   int randomPodSpot = 0;
   int randomSpaceShipSpot = 0;
@@ -107,7 +107,6 @@ private:
   void BodyAndHeadRotation();
   Coroutine AddAndRemoveFromCamera();
   void Glide(bool& running, const Ref<Transform>& target, float positionFactor);
-  LevelManager* LM();
 
   bool waitingForQueue_ = false;
 };

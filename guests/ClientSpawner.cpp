@@ -2,7 +2,7 @@
 #include "guests/ClientSpawner.h"
 
 #include "guests/Client.h"
-#include "level/LevelManager.h"
+#include "guests/GuestLevelState.h"
 #include "platform/Animator.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -21,12 +21,12 @@ void ClientSpawner::Describe(TypeBuilder<ClientSpawner>& t) {
 ORBIT_REGISTER(ClientSpawner);
 
 void ClientSpawner::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = GuestLevelState::instance;
   nextSpawnTime = 0;
 }
 
 void ClientSpawner::Update() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (!lm || int(lm->clients.size()) >= lm->maxClientsCount) return;
   nextSpawnTime += world().DeltaTime();
   if (nextSpawnTime >= periodToNextSpawn) {

@@ -10,7 +10,7 @@ namespace orbit {
 
 class Animator;
 class Client;
-class LevelManager;
+class GuestLevelState;
 
 class ClientSpawner : public Behaviour {
   ORBIT_TYPE(ClientSpawner)
@@ -19,7 +19,7 @@ class ClientSpawner : public Behaviour {
   float periodToNextSpawn = 10;      ///< Seconds between ships.
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
   Ref<Animator> myAnim;  ///< The arriving ship; its "shipcome" state calls Spawn.

@@ -6,10 +6,10 @@
 #include "core/Tags.h"
 #include "core/SoundManager.h"
 #include "guests/Client.h"
+#include "guests/GuestLevelState.h"
 #include "guests/Payment.h"
 #include "guests/Room.h"
 #include "guests/UseObject.h"
-#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Physics.h"
 #include "platform/EffectPool.h"
@@ -18,7 +18,7 @@
 #include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
-#include "staff/Helper.h"
+#include "player/Worker.h"
 
 namespace orbit {
 
@@ -54,14 +54,13 @@ namespace {
 void SetActive(const Ref<Object>& o, bool active) {
   if (Object* p = o.Get()) p->SetActive(active);
 }
-void SetWork(const Ref<Helper>& h, bool on) {
-  if (Helper* p = h.Get())
-    if (Animator* a = p->myAnim.Get()) a->SetBool("work", on);
+void SetWork(const Ref<Worker>& h, bool on) {
+  if (Worker* p = h.Get()) p->ShowWorking(on);
 }
 }  // namespace
 
 void Job::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = GuestLevelState::instance;
   soundManager = SoundManager::instance;
   playerController = world().FindObjectOfType<Player>();
   if (Collider* c = myCollider.Get()) c->SetEnabled(false);
@@ -77,7 +76,7 @@ bool Job::IsReception() const {
 // ready, so those stations earn without the player.
 bool Job::StaffRun() const {
   const UseObject* u = myUseObject.Get();
-  const LevelManager* lm = levelManager.Get();
+  const GuestLevelState* lm = levelManager.Get();
   if (!u || !lm) return false;
   switch (u->useType) {
     case UseType::reception1:
@@ -92,7 +91,7 @@ bool Job::StaffRun() const {
 }
 
 void Job::StartJob() {
-  LevelManager* lm = levelManager ? levelManager.Get() : (levelManager = LevelManager::instance).Get();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   const bool creative = lm && lm->isCreative;
   if (Animator* a = myAnim.Get()) a->Play("job");
   SetActive(canvas, true);
@@ -106,17 +105,17 @@ void Job::StartJob() {
   if (u && lm) {
     switch (u->useType) {
       case UseType::pod:
-        LevelManager::AddUnique(lm->cleanSpots, this);
+        GuestLevelState::AddUnique(lm->cleanSpots, this);
         LookForCleanJob();
         PayingTips();
         break;
       case UseType::o2pod:
-        LevelManager::AddUnique(lm->loadSpots, this);
+        GuestLevelState::AddUnique(lm->loadSpots, this);
         LookForLoadJob();
         PayingTips();
         break;
       case UseType::other:
-        LevelManager::AddUnique(lm->cleanSpots, this);
+        GuestLevelState::AddUnique(lm->cleanSpots, this);
         LookForCleanJob();
         break;
       default: break;
@@ -137,7 +136,7 @@ void Job::Advance() {
 
 void Job::OnTriggerStay(Collider& other) {
   UseObject* u = myUseObject.Get();
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (!u || !lm) return;
   const bool creative = lm->isCreative;
   Object& body = other.gameObject();
@@ -194,7 +193,7 @@ void Job::OnTriggerStay(Collider& other) {
         }
         break;
       case UseType::o2pod:
-        if (Helper* h = myHelper.Get(); h && h->o2Amount >= 1) Advance();
+        if (Worker* h = myHelper.Get(); h && h->CarriedO2() >= 1) Advance();
         break;
       case UseType::spaceShip: break;
     }
@@ -211,7 +210,7 @@ void Job::UpdateFillAmount() {
 void Job::FinishJob() {
   if (SoundManager* sm = soundManager.Get()) sm->RandomizePlayerSfx2({sm->newObject});
   UseObject* u = myUseObject.Get();
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (u && lm) {
     switch (u->useType) {
       case UseType::reception1:
@@ -226,12 +225,12 @@ void Job::FinishJob() {
         break;
       case UseType::pod:
       case UseType::other:
-        if (Helper* h = myHelper.Get()) {
+        if (Worker* h = myHelper.Get()) {
           SetWork(myHelper, false);
-          h->busy = false;
+          h->LeaveJob();
           myHelper = nullptr;
         }
-        LevelManager::Remove(lm->cleanSpots, this);
+        GuestLevelState::Remove(lm->cleanSpots, this);
         LookForCleanJob();
         u->isReady = true;
         if (Room* room = u->myRoom.Get()) room->CheckedIfReady();
@@ -239,11 +238,11 @@ void Job::FinishJob() {
         break;
       case UseType::o2pod: {
         auto load = [&](Transform& carrier, auto&& takePack) {
-          LevelManager::Remove(lm->loadSpots, this);
+          GuestLevelState::Remove(lm->loadSpots, this);
           u->isReady = true;
           Invoke("ShowCapsule", 0.3f);
           takePack();
-          LevelManager::AddUnique(lm->o2podSpots, u);
+          GuestLevelState::AddUnique(lm->o2podSpots, u);
           // A guest waiting at the head of the O2 queue is seen entering anew and takes the freed pod.
           if (!lm->o2QueuePoints_1.empty())
             if (Transform* head = lm->o2QueuePoints_1.front().Get())
@@ -254,10 +253,10 @@ void Job::FinishJob() {
           Transform* into = u->capsule ? &u->capsule->transform() : &u->transform();
           StartCoroutine(InsertPrefab(0, &carrier, into));
         };
-        if (Helper* h = myHelper.Get()) {
-          if (h->o2Amount >= 1) load(h->transform(), [&] { StartCoroutine(h->ShowO2(h->o2Amount, -1, false, 0)); });
-          if (Animator* a = h->myAnim.Get()) a->SetBool("carry", false);
-          h->busy = false;
+        if (Worker* h = myHelper.Get()) {
+          if (h->CarriedO2() >= 1) load(h->transform(), [&] { StartCoroutine(h->ShowO2(h->CarriedO2(), -1, false, 0)); });
+          h->ShowCarrying(false);
+          h->LeaveJob();
           myHelper = nullptr;
         }
         Player* p = playerController.Get();
@@ -282,12 +281,12 @@ void Job::FinishJob() {
 }
 
 void Job::Paying() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   Pay(myPrice + (lm ? lm->addPrice : 0));
 }
 
 void Job::PayingTips() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   Pay(myPrice + (lm ? lm->addTips : 0));
 }
 
@@ -333,29 +332,26 @@ void Job::ShowCapsule() {
 }
 
 void Job::LookForCleanJob() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (!lm) return;
-  for (const Ref<Helper>& r : lm->cleaners)
-    if (Helper* h = r.Get()) {
-      h->behaviour = Helper::Behaviour::clean;
-      h->RamdomCleanSpot();
-    }
+  for (const Ref<Worker>& r : lm->cleaners)
+    if (Worker* h = r.Get()) h->CallToClean();
 }
 
 void Job::LookForLoadJob() {
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (!lm) return;
-  for (const Ref<Helper>& r : lm->loaders)
-    if (Helper* h = r.Get()) h->O2Job();
+  for (const Ref<Worker>& r : lm->loaders)
+    if (Worker* h = r.Get()) h->CallToLoad();
 }
 
 void Job::OnDisable() {
   if (world().tearingDown()) return;
-  LevelManager* lm = levelManager.Get();
-  if (lm) LevelManager::Remove(lm->cleanSpots, this);
-  if (Helper* h = myHelper.Get()) {
+  GuestLevelState* lm = levelManager.Get();
+  if (lm) GuestLevelState::Remove(lm->cleanSpots, this);
+  if (Worker* h = myHelper.Get()) {
     SetWork(myHelper, false);
-    h->busy = false;
+    h->LeaveJob();
     myHelper = nullptr;
   }
   LookForCleanJob();

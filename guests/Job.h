@@ -10,14 +10,14 @@ namespace orbit {
 
 class Animator;
 class Collider;
-class Helper;
-class LevelManager;
+class GuestLevelState;
 class Payment;
 class Player;
 class Projectile;
 class SoundManager;
 class UiImage;
 class UseObject;
+class Worker;
 
 class Job : public Behaviour {
   ORBIT_TYPE(Job)
@@ -45,10 +45,10 @@ public:
 private:
   bool timeIsUp = false;
   Ref<SoundManager> soundManager;
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
-  Ref<Helper> myHelper;
+  Ref<Worker> myHelper;
   Ref<Payment> myPayment;  ///< Unset: the job pays nothing.
   int myPrice = 0;
   Prefab<Projectile> projectilePrefab;  ///< The O2 pack that flies into the capsule.

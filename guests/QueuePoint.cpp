@@ -3,7 +3,7 @@
 
 #include "core/Tags.h"
 #include "guests/Client.h"
-#include "level/LevelManager.h"
+#include "guests/GuestLevelState.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/Physics.h"
@@ -25,17 +25,12 @@ namespace {
 int QueueNumber(QueueType t) { return int(t) + 1; }
 }  // namespace
 
-LevelManager* QueuePoint::LM() {
-  if (!levelManager) levelManager = LevelManager::instance;
-  return levelManager.Get();
-}
-
-void QueuePoint::Start() { levelManager = LevelManager::instance; }
+void QueuePoint::Start() { levelManager = GuestLevelState::instance; }
 
 void QueuePoint::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().CompareTag(tags::client)) return;
   Client* g = other.gameObject().GetComponent<Client>();
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!g || !lm) return;
   using B = Client::Behaviour;
   if (g->behaviour == B::backToSpaceShip) return;
@@ -44,11 +39,11 @@ void QueuePoint::OnTriggerEnter(Collider& other) {
     if (NavAgent* a = g->agent.Get()) a->avoidancePriority = 1;
     if (q <= 3) {
       if (int(g->behaviour) != q) return;  // queue state N has the value N
-      g->RamdomReceptionQueueSpot(q, LevelManager::IndexOf(*lm->QueueClients(q), g));
+      g->RamdomReceptionQueueSpot(q, GuestLevelState::IndexOf(*lm->QueueClients(q), g));
       g->ReceptionJob(q);
     } else if (g->behaviour == B::o2Queue1) {
       if (Animator* a = g->myAnim.Get()) a->SetBool("bored", true);
-      g->RamdomO2_1_QueueSpot(LevelManager::IndexOf(lm->o2Queue1Clients, g));
+      g->RamdomO2_1_QueueSpot(GuestLevelState::IndexOf(lm->o2Queue1Clients, g));
       g->O2Job1();
     }
   } else if (firstPoint) {
@@ -66,24 +61,24 @@ void QueuePoint::OnTriggerEnter(Collider& other) {
 void QueuePoint::OnTriggerExit(Collider& other) {
   if (!firstPoint || !other.gameObject().CompareTag(tags::client)) return;
   Client* g = other.gameObject().GetComponent<Client>();
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!g || !lm) return;
   const int q = QueueNumber(queueType);
   if (q == 4 && g->behaviour != Client::Behaviour::podO2Job) return;
   // A guest further back, still waiting in this line, can be pushed through the head's volume in a crowd: taking
   // it off the list would leave it standing in line, forgotten, for good.
-  if (q <= 3 && int(g->behaviour) == q && LevelManager::IndexOf(*lm->QueueClients(q), g) > 0) return;
+  if (q <= 3 && int(g->behaviour) == q && GuestLevelState::IndexOf(*lm->QueueClients(q), g) > 0) return;
   HeadLeft(*g);
 }
 
 void QueuePoint::HeadLeft(Client& g) {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm) return;
   const int q = QueueNumber(queueType);
   if (q == 4)
     if (Animator* a = g.myAnim.Get()) a->SetBool("bored", false);
   std::vector<Ref<Client>>& line = *lm->QueueClients(q);
-  LevelManager::Remove(line, &g);
+  GuestLevelState::Remove(line, &g);
   for (size_t i = 0; i < line.size(); ++i)
     if (line[i]) StartCoroutine(DelayJob(q, int(i)));
 }
@@ -95,7 +90,7 @@ Coroutine QueuePoint::DelayO2_1_Job(int npcNumber) { return DelayJob(4, npcNumbe
 
 Coroutine QueuePoint::DelayJob(int queue, int npcNumber) {
   co_await WaitForSeconds(float(npcNumber) / 5.0f);
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || npcNumber < 0) co_return;
   // Whoever stands at this index now moves to this point.
   std::vector<Ref<Client>>& line = *lm->QueueClients(queue);

@@ -10,7 +10,7 @@
 namespace orbit {
 
 class Client;
-class LevelManager;
+class GuestLevelState;
 
 // The values are part of the scenes: never renumber.
 enum class QueueType : int32_t { receptionQueue_1 = 0, receptionQueue_2 = 1, receptionQueue_3 = 2, o2Queue_1 = 3 };
@@ -21,7 +21,7 @@ class QueuePoint : public Behaviour {
   QueueType queueType = QueueType::receptionQueue_1;
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
   bool firstPoint = false;  ///< The head, index 0 of the queue's points.
@@ -41,7 +41,6 @@ public:
 private:
   // Reception queue n (1..3), or 4 for the O2 queue.
   Coroutine DelayJob(int queue, int npcNumber);
-  LevelManager* LM();
 };
 
 }  // namespace orbit

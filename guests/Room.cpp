@@ -1,8 +1,8 @@
 // A room: its creation effect when built during play, and the readiness check after each cleaning.
 #include "guests/Room.h"
 
+#include "guests/GuestLevelState.h"
 #include "guests/UseObject.h"
-#include "level/LevelManager.h"
 #include "platform/EffectPool.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -23,8 +23,8 @@ void Room::Describe(TypeBuilder<Room>& t) {
 ORBIT_REGISTER(Room);
 
 void Room::Start() {
-  levelManager = LevelManager::instance;
-  if (LevelManager* lm = levelManager.Get(); lm && lm->readyToStart) VFX(createVFX);
+  levelManager = GuestLevelState::instance;
+  if (GuestLevelState* lm = levelManager.Get(); lm && lm->readyToStart) VFX(createVFX);
 }
 
 void Room::VFX(const Prefab<Object>& vfxgo) {

@@ -9,7 +9,7 @@
 
 namespace orbit {
 
-class LevelManager;
+class GuestLevelState;
 class UseObject;
 
 class Room : public Behaviour {
@@ -19,7 +19,7 @@ class Room : public Behaviour {
 
 private:
   bool isRoomReady = false;
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
   Prefab<Object> createVFX;  ///< Optional effect created when the room is built during play.

@@ -3,10 +3,10 @@
 
 #include "core/Tags.h"
 #include "guests/Client.h"
+#include "guests/GuestLevelState.h"
 #include "guests/Job.h"
 #include "guests/QueuePoint.h"
 #include "guests/Room.h"
-#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Navigation.h"
 #include "platform/ParticleSystem.h"
@@ -37,7 +37,7 @@ void UseObject::Describe(TypeBuilder<UseObject>& t) {
 ORBIT_REGISTER(UseObject);
 
 void UseObject::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = GuestLevelState::instance;
   currentTime = startTime;
   leavers.reserve(32);
   StartCoroutine(AddBasesToClientSearch(0.1f));
@@ -54,23 +54,22 @@ Coroutine UseObject::CloseDoor() {
 }
 
 void UseObject::AddToList() {
-  LevelManager* lm = levelManager.Get();
-  if (!lm) lm = (levelManager = LevelManager::instance).Get();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm) return;
   switch (useType) {
     case UseType::reception1:
     case UseType::reception2:
     case UseType::reception3:
-      LevelManager::AddUnique(lm->receptions, this);
+      GuestLevelState::AddUnique(lm->receptions, this);
       if (useType == UseType::reception1) lm->isReceptionQueue1 = true;
       if (useType == UseType::reception2) lm->isReceptionQueue2 = true;
       if (useType == UseType::reception3) lm->isReceptionQueue3 = true;
       lm->maxClientsCount += 7;  // on every call, listed or not
       break;
-    case UseType::pod: LevelManager::AddUnique(lm->podSpots, this); break;
-    case UseType::spaceShip: LevelManager::AddUnique(lm->spaceShips, this); break;
+    case UseType::pod: GuestLevelState::AddUnique(lm->podSpots, this); break;
+    case UseType::spaceShip: GuestLevelState::AddUnique(lm->spaceShips, this); break;
     case UseType::o2pod:
-      LevelManager::AddUnique(lm->o2podSpots, this);
+      GuestLevelState::AddUnique(lm->o2podSpots, this);
       lm->isO2Queue1 = true;
       break;
     case UseType::other: break;
@@ -84,12 +83,12 @@ void UseObject::PlayEffect() {
 void UseObject::OnTriggerEnter(Collider& other) {
   Object& body = other.gameObject();
   if (body.CompareTag(tags::ship)) {
-    LevelManager* lm = levelManager.Get();
+    GuestLevelState* lm = levelManager.Get();
     for (const Ref<Client>& r : leavers) {
       Client* g = r.Get();
       if (!g) continue;
       g->gameObject().SetActive(false);
-      if (lm) LevelManager::Remove(lm->clients, g);
+      if (lm) GuestLevelState::Remove(lm->clients, g);
     }
     leavers.clear();
     return;
@@ -129,7 +128,7 @@ void UseObject::OnTriggerEnter(Collider& other) {
     case UseType::spaceShip:
       if (g->behaviour != B::backToSpaceShip) return;
       g->behaviour = B::wait;
-      LevelManager::AddUnique(leavers, g);
+      GuestLevelState::AddUnique(leavers, g);
       if (Animator* a = myAnim.Get()) a->Play("pickupcome");
       break;
     case UseType::other: break;
@@ -139,8 +138,8 @@ void UseObject::OnTriggerEnter(Collider& other) {
 // A guest that stepped off the O2 queue's head while that point was switched off and on (a pod being refilled)
 // was never seen leaving it and would stay first in the line for good, holding up everyone behind.
 void UseObject::LeftO2Line(Client& g) {
-  LevelManager* lm = levelManager.Get();
-  if (!lm || LevelManager::IndexOf(lm->o2Queue1Clients, &g) < 0 || lm->o2QueuePoints_1.empty()) return;
+  GuestLevelState* lm = levelManager.Get();
+  if (!lm || GuestLevelState::IndexOf(lm->o2Queue1Clients, &g) < 0 || lm->o2QueuePoints_1.empty()) return;
   if (Transform* head = lm->o2QueuePoints_1.front().Get())
     if (QueuePoint* p = head->gameObject().GetComponent<QueuePoint>()) p->HeadLeft(g);
 }
@@ -182,7 +181,7 @@ void UseObject::Update() {
 void UseObject::ClientNewJob() {
   Client* g = myClient.Get();
   if (!g) return;
-  LevelManager* lm = levelManager.Get();
+  GuestLevelState* lm = levelManager.Get();
   if (useType == UseType::pod) {
     if (NavAgent* a = g->agent.Get()) a->SetEnabled(true);
     g->cameToPosAfterJob = false;
@@ -203,7 +202,7 @@ void UseObject::ClientNewJob() {
 
 void UseObject::OnDisable() {
   if (useType != UseType::pod || world().tearingDown()) return;
-  if (LevelManager* lm = levelManager.Get()) LevelManager::Remove(lm->podSpots, this);
+  if (GuestLevelState* lm = levelManager.Get()) GuestLevelState::Remove(lm->podSpots, this);
   Client* g = myClient.Get();
   if (!g) return;
   g->targetPodSpot = nullptr;

@@ -12,9 +12,9 @@ namespace orbit {
 
 class Animator;
 class Client;
-class ParticleSystem;
+class GuestLevelState;
 class Job;
-class LevelManager;
+class ParticleSystem;
 class Room;
 
 // The values are part of the scenes and saves: never renumber.
@@ -38,7 +38,7 @@ public:
   Ref<Client> myClient;    ///< The guest served here, or the one that reserved this pod.
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
   Ref<Transform> clientTargetPositionPoint;  ///< Where the guest is placed while served.

@@ -75,6 +75,9 @@ ORBIT_REGISTER(LevelManager);
 
 void LevelManager::Awake() {
   ClaimLevelInstance(*this, instance);
+  ClaimLevelInstance<LevelState>(*this, LevelState::instance);
+  ClaimLevelInstance<PlayerLevelState>(*this, PlayerLevelState::instance);
+  ClaimLevelInstance<GuestLevelState>(*this, GuestLevelState::instance);
   // Room for a busy level, so registering and queueing do not allocate during play.
   for (auto* list : {&podSpots, &spaceShips, &o2podSpots, &receptions}) list->reserve(32);
   for (auto* list : {&cleanSpots, &loadSpots}) list->reserve(64);

@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "core/Tags.h"
-#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
+#include "player/PlayerLevelState.h"
 #include "player/Projectile.h"
 
 namespace orbit {
@@ -36,7 +36,7 @@ Coroutine Bin::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<Trans
 }
 
 void Bin::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = PlayerLevelState::instance;
   if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
   playerController = world().FindObjectOfType<Player>();
   timer = 0;

@@ -8,8 +8,8 @@
 
 namespace orbit {
 
-class LevelManager;
 class Player;
+class PlayerLevelState;
 class Projectile;
 
 class Bin : public Behaviour {
@@ -24,7 +24,7 @@ public:
   Prefab<Projectile> projectilePrefab;
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<PlayerLevelState> levelManager;
 
 public:
   Ref<Object> highlighter;

@@ -3,17 +3,17 @@
 
 #include <limits>
 
-#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
+#include "player/PlayerLevelState.h"
 
 namespace orbit {
 
 namespace {
 bool Creative() {
-  LevelManager* lm = LevelManager::instance.Get();
+  PlayerLevelState* lm = PlayerLevelState::instance.Get();
   return lm && lm->isCreative;
 }
 }  // namespace
@@ -77,7 +77,7 @@ Coroutine CameraControl::ShowPlaceToCamera(World& world, Ref<CameraControl> came
                                            float waitBeforeShow, float showTime, float minDistance) {
   co_await WaitForSeconds(waitBeforeShow);
   auto open = [&camera] {
-    LevelManager* lm = LevelManager::instance.Get();
+    PlayerLevelState* lm = PlayerLevelState::instance.Get();
     return camera && lm && lm->readyToStart && !camera->busy;
   };
   if (open()) {

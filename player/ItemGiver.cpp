@@ -5,13 +5,13 @@
 
 #include "core/GlobalControl.h"
 #include "core/Tags.h"
-#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
 #include "player/Player.h"
+#include "player/PlayerLevelState.h"
 #include "player/Projectile.h"
-#include "staff/Helper.h"
+#include "player/Worker.h"
 
 namespace orbit {
 
@@ -45,16 +45,16 @@ Coroutine ItemGiver::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref
 void ItemGiver::Start() {
   playerController = world().FindObjectOfType<Player>();
   globalControl = GlobalControl::instance;
-  levelManager = LevelManager::instance;
-  if (LevelManager* lm = levelManager.Get()) {
+  levelManager = PlayerLevelState::instance;
+  if (PlayerLevelState* lm = levelManager.Get()) {
     if (lm->isCreative && highlighter) highlighter->SetActive(false);
-    if (itemType == ItemType::o2) LevelManager::AddUnique(lm->o2PickSpots, this);
+    if (itemType == ItemType::o2) PlayerLevelState::AddUnique(lm->o2PickSpots, this);
   }
   timer = 0;
 }
 
 void ItemGiver::OnTriggerEnter(Collider& other) {
-  if (other.gameObject().CompareTag(tags::helper)) myHelper = other.gameObject().GetComponent<Helper>();
+  if (other.gameObject().CompareTag(tags::helper)) myHelper = other.gameObject().GetComponent<Worker>();
 }
 
 void ItemGiver::OnTriggerStay(Collider& other) {
@@ -72,15 +72,15 @@ void ItemGiver::OnTriggerStay(Collider& other) {
     StartCoroutine(p->ShowItems(p->o2Amount, 1, Player::PlayerItemType::o2, 0));
     if (tutArrow) tutArrow->SetActive(true);
   } else if (tag == tags::helper) {
-    Helper* h = myHelper.Get();
-    if (itemType != ItemType::o2 || !h || h->o2Amount >= h->botAmountToCarry) return;
+    Worker* h = myHelper.Get();
+    if (itemType != ItemType::o2 || !h || !h->HasRoomForO2()) return;
     if (StepsWaited(timer, world().DeltaTime()) < StepsToWait(totalTime, world().DeltaTime())) {
       timer += world().DeltaTime();
       return;
     }
     timer = 0;
     StartCoroutine(InsertPrefab(0, root ? root.Get() : &transform(), &h->transform()));
-    StartCoroutine(h->ShowO2(h->o2Amount, 1, false, 0.25f));
+    StartCoroutine(h->ShowO2(h->CarriedO2(), 1, false, 0.25f));
   }
 }
 

@@ -9,10 +9,10 @@
 namespace orbit {
 
 class GlobalControl;
-class Helper;
-class LevelManager;
 class Player;
+class PlayerLevelState;
 class Projectile;
+class Worker;
 
 class ItemGiver : public Behaviour {
   ORBIT_TYPE(ItemGiver)
@@ -25,12 +25,12 @@ class ItemGiver : public Behaviour {
 private:
   Ref<Player> playerController;
   Ref<GlobalControl> globalControl;
-  Ref<LevelManager> levelManager;
+  Ref<PlayerLevelState> levelManager;
 
 public:
   Prefab<Projectile> projectilePrefab;
   Ref<Transform> root;  ///< Where flying packs start.
-  Ref<Helper> myHelper;  ///< The staff member that last entered.
+  Ref<Worker> myHelper;  ///< The staff member that last entered.
   Ref<Object> tutArrow;
   Ref<Object> highlighter;
 

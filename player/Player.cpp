@@ -7,7 +7,6 @@
 
 #include "core/GlobalControl.h"
 #include "core/PlayerUpgrades.h"
-#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/NavObstacle.h"
@@ -18,6 +17,7 @@
 #include "platform/UiImage.h"
 #include "platform/World.h"
 #include "player/CameraControl.h"
+#include "player/PlayerLevelState.h"
 
 namespace orbit {
 
@@ -85,7 +85,7 @@ void Player::Awake() { myCamera = Camera::Main(world()); }
 
 void Player::Start() {
   globalControl = GlobalControl::instance;
-  levelManager = LevelManager::instance;
+  levelManager = PlayerLevelState::instance;
   if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
   Speed = Animator::StringToHash("Speed");
   moveSpeed = playerUpgrades::MoveSpeed(globalControl ? globalControl->playerSpeedLevel : 0);

@@ -16,8 +16,8 @@ class Animator;
 class Camera;
 class CameraControl;
 class GlobalControl;
-class LevelManager;
 class NavigationWorld;
+class PlayerLevelState;
 
 class Player : public Behaviour {
   ORBIT_TYPE(Player)
@@ -85,7 +85,7 @@ public:
   Ref<Object> highlighter;
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<PlayerLevelState> levelManager;
 
 public:
   // Changes o2Amount at once and the stack display after `time`; the caller hosts it.

@@ -14,31 +14,11 @@ set(floors core analytics player guests staff economy ui level)
 # so the list only shrinks. -DFLOORS_ALLOWED=... replaces it (the probe checks a tree of its own).
 set(allowed
   "core/DataToSave.h -> economy/ObjectsToCreate.h"
-  "player/Bin.cpp -> level/LevelManager.h"
-  "player/CameraControl.cpp -> level/LevelManager.h"
-  "player/ItemGiver.cpp -> level/LevelManager.h"
-  "player/ItemGiver.cpp -> staff/Helper.h"
-  "player/Player.cpp -> level/LevelManager.h"
-  "guests/Client.cpp -> level/LevelManager.h"
-  "guests/ClientSpawner.cpp -> level/LevelManager.h"
-  "guests/Job.cpp -> level/LevelManager.h"
-  "guests/Job.cpp -> staff/Helper.h"
   "guests/Payment.cpp -> ui/CoinFlight.h"
   "guests/Payment.cpp -> ui/UI_Manager.h"
-  "guests/QueuePoint.cpp -> level/LevelManager.h"
-  "guests/Room.cpp -> level/LevelManager.h"
-  "guests/UseObject.cpp -> level/LevelManager.h"
   "staff/Helper.cpp -> economy/Upgrade.h"
-  "staff/Helper.cpp -> level/LevelManager.h"
-  "economy/ObjectsToCreate.cpp -> level/LevelManager.h"
   "economy/ObjectsToCreate.cpp -> ui/UI_Manager.h"
-  "economy/Upgrade.cpp -> level/LevelManager.h"
   "economy/Upgrade.cpp -> ui/UI_Manager.h"
-  "ui/GoalPointer.cpp -> level/LevelManager.h"
-  "ui/LanguageManager.cpp -> level/LevelManager.h"
-  "ui/MoveHint.cpp -> level/LevelManager.h"
-  "ui/TutorialObject.cpp -> level/LevelManager.h"
-  "ui/UI_Manager.cpp -> level/LevelManager.h"
 )
 if(DEFINED FLOORS_ALLOWED)
   set(allowed ${FLOORS_ALLOWED})

@@ -6,8 +6,9 @@
 #include <limits>
 
 #include "economy/Upgrade.h"
+#include "guests/GuestLevelState.h"
 #include "guests/Job.h"
-#include "level/LevelManager.h"
+#include "guests/Walker.h"
 #include "platform/Animator.h"
 #include "platform/EffectPool.h"
 #include "platform/Navigation.h"
@@ -49,13 +50,8 @@ void Helper::Describe(TypeBuilder<Helper>& t) {
 }
 ORBIT_REGISTER(Helper);
 
-LevelManager* Helper::LM() {
-  if (!levelManager) levelManager = LevelManager::instance;
-  return levelManager.Get();
-}
-
 void Helper::Start() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (lm && lm->isCreative)
     if (Object* h = highlighter.Get()) h->SetActive(false);
   if (lm) {
@@ -74,7 +70,7 @@ void Helper::Start() {
       npcSpeed = helperStartSpeed;
       SetSpeed();
       if (NavAgent* a = agent.Get()) a->avoidancePriority = world().random().Range(80, 99);
-      if (lm) LevelManager::AddUnique(lm->cleaners, this);
+      if (lm) GuestLevelState::AddUnique<Worker>(lm->cleaners, this);
       behaviour = Behaviour::clean;
       RamdomCleanSpot();
       break;
@@ -83,13 +79,26 @@ void Helper::Start() {
       SetSpeed();
       botAmountToCarry = startCarryAmount;
       if (NavAgent* a = agent.Get()) a->avoidancePriority = world().random().Range(80, 99);
-      if (lm) LevelManager::AddUnique(lm->loaders, this);
+      if (lm) GuestLevelState::AddUnique<Worker>(lm->loaders, this);
       O2Job();
       break;
   }
   // Pads restored in the same load may have started first; hired staff start from their own values.
   if (!ready) Upgrade::ApplyRestoredPads(*this);
   if (ready) VFX(createVFX);
+}
+
+void Helper::ShowWorking(bool on) {
+  if (Animator* a = myAnim.Get()) a->SetBool("work", on);
+}
+
+void Helper::ShowCarrying(bool on) {
+  if (Animator* a = myAnim.Get()) a->SetBool("carry", on);
+}
+
+void Helper::CallToClean() {
+  behaviour = Behaviour::clean;
+  RamdomCleanSpot();
 }
 
 void Helper::SetSpeed() {
@@ -102,11 +111,11 @@ void Helper::CleanJob() {
 }
 
 void Helper::RamdomCleanSpot() {
-  if (LevelManager* lm = LM()) TakeJob(lm->cleanSpots, targetCleanSpot);
+  if (GuestLevelState* lm = LevelIn(levelManager, world())) TakeJob(lm->cleanSpots, targetCleanSpot);
 }
 
 void Helper::RamdomO2PutSpot() {
-  if (LevelManager* lm = LM()) TakeJob(lm->loadSpots, targetO2_PutSpot);
+  if (GuestLevelState* lm = LevelIn(levelManager, world())) TakeJob(lm->loadSpots, targetO2_PutSpot);
 }
 
 // A busy member keeps its job and only confirms it; an idle one takes the nearest waiting job.
@@ -123,7 +132,7 @@ void Helper::TakeJob(std::vector<Ref<Job>>& list, Ref<Transform>& target) {
   Job* job = t ? t->gameObject().GetComponent<Job>() : nullptr;
   if (!job) return;
   job->myHelper = this;
-  LevelManager::Remove(list, job);
+  GuestLevelState::Remove(list, job);
 }
 
 Transform* Helper::FindClosestJob(const std::vector<Ref<Job>>& jobs) {
@@ -164,7 +173,7 @@ void Helper::RandomJob() {
 }
 
 bool Helper::CanPerformJob(int job) {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (job == 1) return lm && !lm->o2PickSpots.empty() && !lm->loadSpots.empty();
   return false;
 }
@@ -177,7 +186,7 @@ void Helper::PerformJob(int job) {
 }
 
 void Helper::RamdomO2PickSpot() {
-  LevelManager* lm = LM();
+  GuestLevelState* lm = LevelIn(levelManager, world());
   if (!lm || lm->o2PickSpots.empty()) return;
   const int i = world().random().Range(0, int(lm->o2PickSpots.size()));
   ItemGiver* spot = lm->o2PickSpots[size_t(i)].Get();
@@ -194,14 +203,7 @@ void Helper::ShuffleArray(T& array) {
 }
 
 void Helper::TargetSpot(Transform* target, float distance) {
-  NavAgent* a = agent.Get();
-  if (!a || !a->isActiveAndEnabled()) return;
-  if (target && glm::distance(MyTransform().position(), target->position()) > distance) {
-    a->SetDestination(target->position());
-    a->speed = npcSpeed;
-  } else {
-    a->speed = 0;
-  }
+  WalkTo(agent.Get(), MyTransform(), target, distance, npcSpeed);
 }
 
 // A loader holding packs with no job waiting stands on the spot of its last job; more important than a loader

@@ -9,17 +9,18 @@
 #include "platform/Prefab.h"
 #include "platform/Ref.h"
 #include "platform/TypeDecl.h"
+#include "player/Worker.h"
 
 namespace orbit {
 
 class Animator;
 class CameraControl;
+class GuestLevelState;
 class Job;
-class LevelManager;
 class NavAgent;
 class Player;
 
-class Helper : public orbit::Behaviour {
+class Helper : public Worker {
   ORBIT_TYPE(Helper)
   enum class HelperType : int32_t { cleaner = 0, receptionist = 1, loader = 2 };
   enum class Behaviour : int32_t { putO2 = 0, pickO2 = 1, clean = 2, wait = 3 };
@@ -39,7 +40,7 @@ public:
   float npcSpeed = 0;
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<GuestLevelState> levelManager;
 
 public:
   Ref<Animator> myAnim;  ///< "Speed", "carry", "work", state "HideItem".
@@ -73,11 +74,19 @@ public:
   // A copy of the template at the staff member, following it.
   void VFX(const Prefab<Object>& vfxgo);
   // Changes the carried packs at once; after time seconds shows them and moves on (or stands, if stopDoing).
-  Coroutine ShowO2(int currentAmount, int amountToAdd, bool stopDoing, float time);
+  Coroutine ShowO2(int currentAmount, int amountToAdd, bool stopDoing, float time) override;
   void HideNPC();
 
   // Jobs call this when cleaning appears or a cleaning job ends.
   void RamdomCleanSpot();
+
+  int CarriedO2() const override { return o2Amount; }
+  bool HasRoomForO2() const override { return o2Amount < botAmountToCarry; }
+  void ShowWorking(bool on) override;
+  void ShowCarrying(bool on) override;
+  void LeaveJob() override { busy = false; }
+  void CallToClean() override;
+  void CallToLoad() override { O2Job(); }
   // A cleaner or loader with no job to walk to or work: it lets every walker push it aside.
   bool Idle() const;
 
@@ -96,7 +105,6 @@ private:
   void BodyAndHeadRotation();
   Coroutine AddAndRemoveFromCamera();
   Transform& MyTransform() { return myTransform ? *myTransform : transform(); }
-  LevelManager* LM();
   static Coroutine AfterShowO2(Ref<Helper> self, int n, bool stopDoing, float time);
 };
 

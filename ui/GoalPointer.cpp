@@ -8,8 +8,8 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
+#include "core/LevelState.h"
 #include "economy/ObjectsToCreate.h"
-#include "level/LevelManager.h"
 #include "platform/Camera.h"
 #include "platform/Canvas.h"
 #include "platform/Physics.h"
@@ -48,7 +48,7 @@ void GoalPointer::Hide() {
 }
 
 bool GoalPointer::Goal(Vec3* where) const {
-  const LevelManager* lm = LevelManager::instance.Get(&world());
+  const LevelState* lm = LevelState::instance.Get(&world());
   if (!lm || lm->isCreative || !lm->readyToStart) return false;
   if (const TutorialObject* t = TutorialObject::Current(world())) {
     *where = t->transform().position();

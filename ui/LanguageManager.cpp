@@ -2,8 +2,8 @@
 #include "ui/LanguageManager.h"
 
 #include "core/GlobalControl.h"
+#include "core/LevelState.h"
 #include "core/SoundManager.h"
-#include "level/LevelManager.h"
 #include "platform/Localization.h"
 #include "platform/World.h"
 #include "ui/UI_Manager.h"
@@ -36,7 +36,7 @@ void LanguageManager::Start() {
   soundManager = SoundManager::instance;
   uI_Manager = UI_Manager::instance;
   globalControl = GlobalControl::instance;
-  levelManager = LevelManager::instance;
+  levelManager = LevelState::instance;
 }
 
 namespace {
@@ -81,7 +81,7 @@ void LanguageManager::ChangeLanguage(int language, int chinese) {
   world().Service<Localization>().SetCurrentLanguage(language);
   // Both files, not only the places in memory: the boot scene reads them back, and coins earned since the last
   // pause would otherwise be replaced by what is on disk.
-  if (LevelManager* lm = levelManager.Get()) lm->SaveLevel();
+  if (LevelState* lm = levelManager.Get()) lm->SaveLevel();
   world().LoadScene("Level_0");
   Preferences& prefs = world().preferences();
   prefs.SetInt("Chinese", chinese);

@@ -9,7 +9,7 @@
 namespace orbit {
 
 class GlobalControl;
-class LevelManager;
+class LevelState;
 class SoundManager;
 class UI_Manager;
 
@@ -19,7 +19,7 @@ private:
   Ref<SoundManager> soundManager;
   Ref<UI_Manager> uI_Manager;
   Ref<GlobalControl> globalControl;
-  Ref<LevelManager> levelManager;
+  Ref<LevelState> levelManager;
 
 public:
   void Start() override;

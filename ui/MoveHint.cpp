@@ -2,7 +2,7 @@
 #include "ui/MoveHint.h"
 
 #include "core/GlobalControl.h"
-#include "level/LevelManager.h"
+#include "core/LevelState.h"
 #include "platform/Screen.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -30,9 +30,9 @@ void MoveHint::Show(bool on) {
 }
 
 void MoveHint::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = LevelState::instance;
   player = world().FindObjectOfType<Player>();
-  LevelManager* lm = levelManager.Get();
+  LevelState* lm = levelManager.Get();
   // Creative mode shows no guidance; a player who has moved once knows how, and so does one whose save (perhaps
   // from before the hint existed) holds a place built.
   bool built = false;

@@ -6,7 +6,7 @@
 
 namespace orbit {
 
-class LevelManager;
+class LevelState;
 class Player;
 
 class MoveHint : public Behaviour {
@@ -23,7 +23,7 @@ class MoveHint : public Behaviour {
 
 private:
   Ref<Player> player;
-  Ref<LevelManager> levelManager;
+  Ref<LevelState> levelManager;
   bool showing = false;
   void Show(bool on);
 };

@@ -5,9 +5,9 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
+#include "core/LevelState.h"
 #include "core/Tags.h"
 #include "guests/Payment.h"
-#include "level/LevelManager.h"
 #include "platform/Physics.h"
 #include "platform/Types.h"
 #include "platform/World.h"
@@ -51,9 +51,9 @@ void AddOnce(std::vector<Ref<Transform>>& list, Transform* t) {
 void TutorialObject::Awake() { world().Service<TutorialPoints>().points.push_back(this); }
 
 void TutorialObject::Start() {
-  levelManager = LevelManager::instance;
+  levelManager = LevelState::instance;
   // Destroyed at the end of the frame; the rest of the start still runs, and the destruction gives the camera back.
-  if (LevelManager* lm = levelManager.Get(); lm && lm->isCreative) world().Destroy(&gameObject());
+  if (LevelState* lm = levelManager.Get(); lm && lm->isCreative) world().Destroy(&gameObject());
   cameraControl = world().FindObjectOfType<CameraControl>();
   playerController = world().FindObjectOfType<Player>();
   Preferences& prefs = world().preferences();
@@ -122,7 +122,7 @@ void TutorialObject::Update() {
 // The saved entry is read too: a point that starts in the level's first frame may come before the level manager
 // has copied the save into the places.
 bool TutorialObject::GoalDone() const {
-  const LevelManager* lm = levelManager.Get();
+  const LevelState* lm = levelManager.Get();
   const GlobalControl* gc = GlobalControl::instance.Get(&world());
   const SavedPlaces* saved = gc && gc->places ? gc->places.get() : nullptr;
   for (const Ref<DataToSave>& r : doneWhenBuilt) {

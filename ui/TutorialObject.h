@@ -13,7 +13,7 @@ namespace orbit {
 
 class CameraControl;
 class DataToSave;
-class LevelManager;
+class LevelState;
 class Payment;
 class Player;
 class World;
@@ -34,7 +34,7 @@ public:
   float timeToShow = 1.5f;  ///< Seconds the camera stays on the point.
 
 private:
-  Ref<LevelManager> levelManager;
+  Ref<LevelState> levelManager;
 
 public:
   // Places whose building means the point's goal is reached: the place it marks, or one only the coins of the job

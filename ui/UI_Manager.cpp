@@ -7,9 +7,9 @@
 #include <limits>
 
 #include "core/GlobalControl.h"
+#include "core/LevelState.h"
 #include "core/SoundManager.h"
 #include "economy/Upgrade.h"
-#include "level/LevelManager.h"
 #include "platform/Animator.h"
 #include "platform/Audio.h"
 #include "platform/FontMetrics.h"
@@ -116,8 +116,8 @@ GlobalControl* UI_Manager::Control() {
 void UI_Manager::Start() {
   globalControl = GlobalControl::instance;
   soundManager = SoundManager::instance;
-  levelManager = LevelManager::instance;
-  if (LevelManager* lm = levelManager.Get(); lm && lm->isCreative) {
+  levelManager = LevelState::instance;
+  if (LevelState* lm = levelManager.Get(); lm && lm->isCreative) {
     if (rightSide) rightSide->SetActive(false);
     if (progressBar) progressBar->SetActive(false);
   }
@@ -210,7 +210,7 @@ Coroutine UI_Manager::CountUp(World& world, Ref<UI_Manager> hud, int currentAmou
 }
 
 void UI_Manager::UpdateProgressBar() {
-  const LevelManager* lm = levelManager ? levelManager.Get() : LevelManager::instance.Get();
+  const LevelState* lm = levelManager ? levelManager.Get() : LevelState::instance.Get();
   const GlobalControl* gc = Control();
   const int maximum = lm ? lm->maxObjectToUnlock : 0;
   const int unlocked = gc ? gc->unlockedObjects : 0;

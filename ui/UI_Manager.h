@@ -12,7 +12,7 @@ namespace orbit {
 
 class Animator;
 class GlobalControl;
-class LevelManager;
+class LevelState;
 class SoundManager;
 class UiImage;
 class UiText;
@@ -82,7 +82,7 @@ public:
 
 private:
   float fillAmount = 0;
-  Ref<LevelManager> levelManager;
+  Ref<LevelState> levelManager;
 
 public:
   Ref<Object> rightSide;    ///< Hidden in creative mode.
