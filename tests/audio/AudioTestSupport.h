@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "WorldFixture.h"
+#include "SceneBuilder.h"
 #include "platform/Audio.h"
 
 namespace orbit::test {
@@ -15,22 +15,32 @@ inline const AudioClip* AddTone(World& w, const std::string& name, double second
   return w.Service<AudioSystem>().AddClip(std::move(c));
 }
 
-// The sound manager on a root of its own, its six sources as children, clips from the game's bank.
-inline std::string BootScene(const std::string& musicClip = "null", const std::string& name = "Audio") {
+// The sound manager on a root of its own, its six sources as children, clips from the game's bank; the music
+// source holds `musicClip` when one is named.
+inline Scene BootScene(const std::string& musicClip = "", const std::string& name = "Audio") {
   auto source = [](const char* n, const std::string& clip, bool loop) {
-    return std::string(R"({"name":")") + n + R"(","behaviours":[{"type":"AudioSource","fields":{"clip":)" + clip +
-           R"(,"loop":)" + (loop ? "true" : "false") + "}}]}";
+    return Obj(n).With("AudioSource", {{"clip", clip.empty() ? Json(nullptr) : Json(clip)}, {"loop", loop}});
   };
-  return R"({"objects":[{"name":")" + name + R"(","behaviours":[{"type":"SoundManager","fields":{
-      "efxSource":")" + name + R"(/Efx","efxSource2":")" + name + R"(/Efx2",
-      "playerEfxSource":")" + name + R"(/PlayerEfx","playerEfxSource2":")" + name + R"(/PlayerEfx2",
-      "musicSource":")" + name + R"(/Music","waterSource":")" + name + R"(/Water",
-      "ambientSound":["ambient1","ambient2","ambient3"],"button":"button","pickMoney":"pickMoney",
-      "newObject":"newObject","win":"win","dropItem":"dropItem","water":"water"}}],
-    "children":[)" +
-         source("Efx", "null", false) + "," + source("Efx2", "null", false) + "," + source("PlayerEfx", "null", false) +
-         "," + source("PlayerEfx2", "null", false) + "," + source("Music", musicClip, true) + "," +
-         source("Water", "null", true) + "]}]}";
+  return Scene({Obj(name)
+                    .With("SoundManager", {{"efxSource", name + "/Efx"},
+                                           {"efxSource2", name + "/Efx2"},
+                                           {"playerEfxSource", name + "/PlayerEfx"},
+                                           {"playerEfxSource2", name + "/PlayerEfx2"},
+                                           {"musicSource", name + "/Music"},
+                                           {"waterSource", name + "/Water"},
+                                           {"ambientSound", Json::array({"ambient1", "ambient2", "ambient3"})},
+                                           {"button", "button"},
+                                           {"pickMoney", "pickMoney"},
+                                           {"newObject", "newObject"},
+                                           {"win", "win"},
+                                           {"dropItem", "dropItem"},
+                                           {"water", "water"}})
+                    .Child(source("Efx", "", false))
+                    .Child(source("Efx2", "", false))
+                    .Child(source("PlayerEfx", "", false))
+                    .Child(source("PlayerEfx2", "", false))
+                    .Child(source("Music", musicClip, true))
+                    .Child(source("Water", "", true))});
 }
 
 }  // namespace orbit::test

@@ -13,7 +13,7 @@ class SoundManagerTest : public WorldTest {
 protected:
   void SetUp() override {
     WorldTest::SetUp();
-    world().RegisterSceneSource("Boot", BootScene());
+    world().RegisterSceneSource("Boot", BootScene().Text());
     world().RegisterSceneSource("Level", R"({"objects":[{"name":"Floor"}]})");
     world().LoadSceneNow("Boot");
     Step();
@@ -111,7 +111,7 @@ TEST_F(SoundManagerTest, MissingSourceOrEmptyListPlaysNothingAndKeepsTheGenerato
 }
 
 TEST_F(SoundManagerTest, ASecondCopyInAReloadedBootSceneDestroysItselfWhileTheFirstKeepsPlaying) {
-  world().RegisterSceneSource("Boot", BootScene("\"ambient2\""));  // the copy would start its own music
+  world().RegisterSceneSource("Boot", BootScene("ambient2").Text());  // the copy would start its own music
   sm->musicSource->clip = sm->ambientSound[0];
   sm->musicSource->Play();
   sm->waterSource->clip = sm->water;

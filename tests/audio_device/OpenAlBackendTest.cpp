@@ -35,7 +35,7 @@ protected:
     WorldTest::SetUp();
     if (!OpenAlBackend::Install(world())) GTEST_SKIP() << "OpenAL has no null output here";
     al = dynamic_cast<OpenAlBackend*>(&world().Service<AudioSystem>().backend());
-    world().RegisterSceneSource("Boot", BootScene());
+    world().RegisterSceneSource("Boot", BootScene().Text());
     world().RegisterSceneSource("Level",
                                 R"({"objects":[{"name":"Door","behaviours":[{"type":"AudioSource","fields":{"clip":"door","loop":true}}]}]})");
     world().LoadSceneNow("Boot");
