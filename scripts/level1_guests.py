@@ -195,11 +195,12 @@ def room(n, x, z):
     return obj("Room%d" % n, [x, 0, z], [r], [pod, locker], active=False)
 
 
-def o2bay():
+def o2bay(x0=16.5, z0=10.5):
+    """The two O2 pods from (x0, z0) east, the first in the look its place builds, and their queue to the west."""
     base = "Guests/O2Bay"
     pods = []
-    for i, (x, z, look_path, core) in enumerate([(16.5, 10.5, "Hotel/O2Bay/Look", "Hotel/O2Bay/Look/Core"),
-                                            (18.6, 10.5, None, None)]):
+    for i, (x, z, look_path, core) in enumerate([(x0, z0, "Hotel/O2Bay/Look", "Hotel/O2Bay/Look/Core"),
+                                            (round(x0 + 2.1, 4), z0, None, None)]):
         p = base + "/O2Pod%d" % (i + 1)
         children = [obj("Seat", [0, 0, 0])]
         if look_path is None:
@@ -213,7 +214,7 @@ def o2bay():
                                              "myAnim": look_path, "myPS": p + "/Fx", "clientTargetPositionPoint": p + "/Seat",
                                              "capsule": core}},
             trigger_sphere(1.45)] + obstacle([1.2, 2.3, 1.2], cylinder=True), children))
-    pts = [[13.5, 0, 12.0 - 0.85 * i] for i in range(O2_POINTS)]
+    pts = [[x0 - 3.0, 0, z0 + 1.5 - 0.85 * i] for i in range(O2_POINTS)]
     pods.append(obj("Queue", [0, 0, 0], children=queue(base + "/Queue", pts, "o2Queue_1")))
     return obj("O2Bay", [0, 0, 0], children=pods, active=False)
 

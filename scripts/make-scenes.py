@@ -11,7 +11,7 @@ import tempfile
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SCENES = ROOT / "assets/scenes"
 # Each writes its files under the folder given by --out, as they sit under assets/scenes.
-GENERATORS = ["level1_places.py", "level1_guests.py"]
+GENERATORS = ["level1_places.py", "level1_guests.py", "level2.py"]
 
 
 def generate(out):

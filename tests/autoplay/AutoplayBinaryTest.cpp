@@ -139,6 +139,25 @@ TEST(AutoplayBinary, OneReportLinePerGameMinuteHoweverLongTheRun) {
   for (size_t i = 0; i < written.size(); ++i) EXPECT_NEAR(written[i], 60.0 * double(i + 1), 0.02) << i;
 }
 
+// The second station from a save that points at it: it loads from the boot scene and the bot gets going there.
+TEST(AutoplayBinary, TheSecondStationLoadsAndTheBotBuysItsFirstPlace) {
+  ScratchDir data, out;
+  std::ofstream(data / "PlayerData.json") << R"({"savedLevel":2,"coins":15,"openedLevels":2})";
+  ASSERT_EQ(RunGame("--headless --autoplay --data-dir '" + data.path() + "' --run-for 90 --report '" + (out / "r.jsonl") +
+                    "' --dump '" + (out / "d.json") + "'"),
+            0);
+  std::vector<json> r = Lines(out / "r.jsonl");
+  ASSERT_FALSE(r.empty());
+  EXPECT_GE(r.back()["firstPurchase"].get<double>(), 0.0);
+  EXPECT_LE(r.back()["firstPurchase"].get<double>(), 10.0);
+  EXPECT_GE(r.back()["placesBuilt"].get<int>(), 2);
+  EXPECT_EQ(r.back()["stuck"], 0);
+  json dump = json::parse(std::ifstream(out / "d.json"));
+  EXPECT_EQ(dump["scenes"].back(), "Level_2");
+  EXPECT_TRUE(std::filesystem::exists(data / "LevelData2.json"));
+  EXPECT_FALSE(std::filesystem::exists(data / "LevelData0.json"));
+}
+
 TEST(AutoplayBinary, HelpNamesBothFlags) {
   std::string output;
   EXPECT_EQ(RunGame("--help", &output), 0);
