@@ -22,6 +22,7 @@
 #include "player/ItemGiver.h"
 #include "player/Player.h"
 #include "platform/UiButton.h"
+#include "ui/StationTravel.h"
 #include "ui/UI_Manager.h"
 #include "ui/WelcomeBack.h"
 
@@ -320,6 +321,9 @@ std::string Autoplay::PendingClick(double t) {
   std::string press;
   if (const WelcomeBack* w = WelcomeBack::instance.Get(&world_)) press = due(w->welcomeUIHolder, welcomeSeenAt_);
   if (press.empty()) press = due(hud->soonUIHolder, soonSeenAt_);
+  // The next station, when one is offered: its first button flies there, as a player who finished would.
+  if (const StationTravel* travel = world_.FindObjectOfType<StationTravel>(); press.empty() && travel)
+    press = due(travel->travelUIHolder, travelSeenAt_);
   if (press.empty()) press = due(hud->levelUpUIHolder, levelUpSeenAt_);
   // The rating question, which a player answers too: OK, then the first star, and "Later" on the feedback dialog,
   // so a bot run in a window opens no store page or mail.

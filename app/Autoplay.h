@@ -67,6 +67,7 @@ private:
   float horizontal_ = 0, vertical_ = 0;
   // Dialogs it answers: when each was first seen open, and when it last pressed anything.
   double welcomeSeenAt_ = -1, levelUpSeenAt_ = -1, soonSeenAt_ = -1, rateSeenAt_ = -1, badRateSeenAt_ = -1, clickedAt_ = -1e9;
+  double travelSeenAt_ = -1;
   Goal goal_ = Goal::none;
   Target current_;
 

@@ -17,6 +17,7 @@
 #include "platform/Physics.h"
 #include "platform/World.h"
 #include "staff/Helper.h"
+#include "ui/StationTravel.h"
 #include "ui/UI_Manager.h"
 
 namespace orbit {
@@ -55,6 +56,7 @@ void Observer::Gather() {
   world_.ForEach<PlayerUpgrade>([&](PlayerUpgrade& p) { pads_.push_back({Ref<PlayerUpgrade>(&p), p.spent}); });
   world_.ForEach<Client>([&](Client& c) { guests_.push_back({Ref<Client>(&c)}); });
   world_.ForEach<NavAgent>([&](NavAgent& a) { walkers_.push_back({Ref<NavAgent>(&a)}); });
+  travel_ = Ref<StationTravel>(world_.FindObjectOfType<StationTravel>());
 }
 
 void Observer::Sample(double t) {
@@ -148,6 +150,9 @@ void Observer::Sample(double t) {
     if (!shown && levelUpShown_) rewardNow = hud->levelUpMoneyAmount;
     levelUpShown_ = shown;
     const Object* soon = hud->soonUIHolder.Get();
+    // The offer of the next station stands where coming soon would: the last stage is reached either way.
+    const StationTravel* travel = travel_.Get();
+    if (!(soon && soon->activeInHierarchy()) && travel && travel->Shown()) soon = travel->travelUIHolder.Get();
     if (soon && soon->activeInHierarchy() && comingSoonAt_ < 0) comingSoonAt_ = t;
     s.comingSoon = comingSoonAt_ >= 0;
   }

@@ -14,6 +14,7 @@ class NavAgent;
 class ObjectsToCreate;
 class Payment;
 class PlayerUpgrade;
+class StationTravel;
 class World;
 
 // Sample() once before every physics step; it reads the world and changes nothing. What it sees feeds the
@@ -129,6 +130,7 @@ private:
   std::vector<PadRec> pads_;
   std::vector<GuestRec> guests_;
   std::vector<WalkerRec> walkers_;
+  Ref<StationTravel> travel_;  // the offer of the next station, where the level has one
   Snapshot now_;
   std::vector<std::string> faults_;
   int faultCounts_[8] = {};

@@ -67,6 +67,7 @@ void LevelManager::Describe(TypeBuilder<LevelManager>& t) {
       .Field("addPrice", &LevelManager::addPrice)
       .Field("addTips", &LevelManager::addTips)
       .Method("SaveUnlockedObjects", &LevelManager::SaveUnlockedObjects)
+      .Method("SaveLevel", &LevelManager::SaveLevel)
       .Method("HideAllTutPoints", &LevelManager::HideAllTutPoints)
       .Method("AllowCameraMove", &LevelManager::AllowCameraMove)
       .Method("RateGameAgain", &LevelManager::RateGameAgain);

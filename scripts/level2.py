@@ -322,10 +322,10 @@ def main(out_root=None):
     for name, body in files.items():
         (out / (name + ".json")).write_text(body)
     include = ["Level_2/core", "Level_2/player", "Level_2/station", "Level_1/hud", "Level_1/dialogs", "Level_2/places",
-               "Level_2/guests", "Level_2/dock", "Level_1/feedback", "Level_1/effects", "Level_1/notices"]
+               "Level_2/guests", "Level_2/dock", "Level_1/feedback", "Level_1/effects", "Level_1/notices", "Level_1/welcome"]
     (root / (NAME + ".json")).write_text(json.dumps({
         "comment": "Level 2, the second station (written by scripts/level2.py). Its own fragments under Level_2/; the "
-                   "HUD, dialogs, feedback, effects and notices are Level 1's.", "include": include}, indent=2) + "\n")
+                   "HUD, dialogs, feedback, effects, notices and welcome-back dialog are Level 1's.", "include": include}, indent=2) + "\n")
     print("wrote", out, "with", len(CHAIN), "places")
 
 

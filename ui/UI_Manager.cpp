@@ -25,6 +25,7 @@
 #include "platform/World.h"
 #include "ui/LinkNotice.h"
 #include "ui/PlayGamesController.h"
+#include "ui/StationTravel.h"
 #include "ui/WelcomeBack.h"
 
 namespace orbit {
@@ -316,6 +317,7 @@ void UI_Manager::ShowSettingsUI() {
   Click();
   Open(settingsUIHolder, settingsUIAnim);
   ActivateAudioButtons();
+  if (StationTravel* travel = world().FindObjectOfType<StationTravel>()) travel->ListStations();
 }
 
 void UI_Manager::CloseSetingsUI() {
@@ -418,6 +420,8 @@ void UI_Manager::LevelUp_Ok() {
 }
 
 void UI_Manager::ComingSoon() {
+  // Once the next station is built, the end of this one leads there instead.
+  if (StationTravel* travel = world().FindObjectOfType<StationTravel>(); travel && travel->OfferNext()) return;
   Click();
   Open(soonUIHolder, soonUIAnim);
 }
@@ -482,6 +486,7 @@ void UI_Manager::Back() {
   // Topmost first, in the order the dialogs draw.
   if (LinkNotice* n = world().FindObjectOfType<LinkNotice>(); n && n->Shown()) return Click(), n->Close();
   if (WelcomeBack* w = WelcomeBack::instance.Get(&world()); w && w->Shown()) return w->Ok();
+  if (StationTravel* t = world().FindObjectOfType<StationTravel>(); t && t->Shown()) return t->CloseTravelUI();
   if (Shown(soonUIHolder)) return CloseSoonUI();
   if (Shown(levelUpUIHolder)) return LevelUp_Ok();
   if (Shown(badRateUIHolder)) return Click(), Hide(badRateUIHolder);

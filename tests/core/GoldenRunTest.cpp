@@ -28,7 +28,7 @@ namespace {
 // Update it ONLY on purpose: when a change is meant to change what the scripted run does, set the new value and
 // golden_objects.txt (the failing test writes both) in the same commit and say why in its message. A change you
 // did not expect is a determinism fault: find it.
-constexpr uint64_t kGoldenDumpHash = 0x8aca44d5d467d862ull;
+constexpr uint64_t kGoldenDumpHash = 0xc9f8076cbbda6defull;
 
 constexpr double kRunSeconds = 60;
 

@@ -275,14 +275,13 @@ TEST_F(DialogsTest, LevelUpShowsTheLevelAndPaysTheRewardWithTheCountUp) {
   EXPECT_EQ(Control().coins, before + 500);
   EXPECT_EQ(hud.ShownCoins(), before + 500);
 
-  // After the last level, OK opens the coming-soon dialog in the same call.
+  // After the last level, OK opens the next station's offer in the same call (coming soon where there is none).
   hud.testEnd = true;
   hud.LevelUp(3, 0);
   hud.LevelUp_Ok();
   EXPECT_FALSE(Shown(kLevelUp));
-  EXPECT_TRUE(Shown(kSoon));
-  hud.CloseSoonUI();
   EXPECT_FALSE(Shown(kSoon));
+  EXPECT_TRUE(Shown("Dialogs/TravelUI"));
 }
 
 TEST_F(DialogsTest, BackClosesTheTopmostDialogOrOpensTheSettings) {

@@ -13,6 +13,7 @@
 #include "app/Session.h"
 #include "guests/Job.h"
 #include "support/ScratchDir.h"
+#include "ui/StationTravel.h"
 
 namespace orbit::test {
 namespace {
@@ -42,8 +43,12 @@ TEST(Soak, TheBotPlaysTheFirstLevelAndTheHotelKeepsItsRules) {
   session.Start();
   Observer& watch = *session.observer();
   double nextMinute = 60;
+  // The first level only: its last stage offers the next station, and this player stays ("Later").
+  Ref<StationTravel> travel;
   while (session.world().time().time < seconds) {
     session.Frame(o.frameTime);
+    if (!travel) travel = Ref<StationTravel>(session.world().FindObjectOfType<StationTravel>());
+    if (StationTravel* t = travel.Get(); t && t->Shown()) t->CloseTravelUI();
     if (session.world().time().time >= nextMinute) {
       nextMinute += 600;  // a line every ten minutes keeps the log short
       std::printf("%s\n", Report::Line(watch.now(), false).c_str());
