@@ -190,6 +190,40 @@ void Win(Synth& s) {
   Finish(s);
 }
 
+// A brass call for a stage reached: three quick pickups and a held top note over the chord, with a snare roll
+// under the pickups and a cymbal on the downbeat. Saws through a low pass stand in for brass.
+void Fanfare(Synth& s) {
+  Envelope blat = Env(0.012f, 0.08f, 0.7f, 0.06f);
+  Tone horn = Wav(Wave::saw, 0, 0, 0.09, blat, 0.22f);
+  horn.chorusCents = 9;
+  horn.vibratoHz = 5;
+  horn.vibratoCents = 6;
+  for (int i = 0; i < 3; ++i) {
+    horn.hz = Midi(72);  // C5 pickups, a fifth below them for body
+    horn.at = 0.13 * i;
+    s.Add(horn);
+    Tone low = horn;
+    low.hz = Midi(67);
+    low.gain = 0.12f;
+    s.Add(low);
+  }
+  Tone top = horn;
+  top.at = 0.42;
+  top.gate = 1.05;
+  top.env = Env(0.02f, 0.3f, 0.75f, 0.5f);
+  top.gain = 0.26f;
+  top.vibratoCents = 14;
+  s.Chord({79, 84, 88}, top);  // G5 C6 E6
+  Tone bass = Wav(Wave::saw, Midi(48), 0.42, 1.0, Env(0.02f, 0.4f, 0.6f, 0.5f), 0.2f);  // C3
+  s.Add(bass);
+  for (int i = 0; i < 8; ++i)
+    s.Add(NoiseBurst{0.05 * i, 0.02, Env(0.001f, 0.02f, 0, 0.03f), 0.12f + 0.02f * float(i), 2500, 1800, 1.2f});
+  s.Add(NoiseBurst{0.42, 0.5, Env(0.002f, 0.35f, 0.2f, 0.6f), 0.22f, 9000, 6000, 0.7f});
+  s.Echo(0.16, 0.2f, 0.18f);
+  s.LowPass(5200);
+  Finish(s);
+}
+
 void Reward(Synth& s) {
   s.Arpeggio({77, 81, 84, 88, 91}, 0.07, Bell(0, 0, 0.6, Env(0.003f, 0.35f, 0.1f, 0.5f), 0.22f, 1.0f, 1.3f));
   Tone pad = Sine(0, 0, 0.7, Env(0.3f, 0.5f, 0.8f, 0.5f), 0.12f);
@@ -328,8 +362,8 @@ struct Design {
   void (*make)(Synth&);
 };
 
-const std::array<Design, 20>& Designs() {
-  static const std::array<Design, 20> designs{{
+const std::array<Design, 21>& Designs() {
+  static const std::array<Design, 21> designs{{
       {"ambient1", kLoop, LoungeSeconds(kAmbient1), true, [](Synth& s) { Lounge(kAmbient1, s); }},
       {"ambient2", kLoop, LoungeSeconds(kAmbient2), true, [](Synth& s) { Lounge(kAmbient2, s); }},
       {"ambient3", kLoop, LoungeSeconds(kAmbient3), true, [](Synth& s) { Lounge(kAmbient3, s); }},
@@ -350,6 +384,7 @@ const std::array<Design, 20>& Designs() {
       {"reward", kFx, 1.45, false, Reward},
       {"water", kLoop, kWaterSeconds, true, Water},
       {"fail", kFx, 1.3, false, Fail},
+      {"fanfare", kFx, 2.2, false, Fanfare},
   }};
   return designs;
 }

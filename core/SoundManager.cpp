@@ -36,10 +36,13 @@ void SoundManager::Describe(TypeBuilder<SoundManager>& t) {
       .Field("reward", &SoundManager::reward)
       .Field("water", &SoundManager::water)
       .Field("fail", &SoundManager::fail)
+      .Field("fanfare", &SoundManager::fanfare)
       .Field("lowPitchRange", &SoundManager::lowPitchRange)
       .Field("highPitchRange", &SoundManager::highPitchRange)
       .Field("randomIndex", &SoundManager::randomIndex)
       .Field("randomPitch", &SoundManager::randomPitch);
+  // What the level-up sounds like is looks: a run plays the same with or without it.
+  t.PresentationFields({"fanfare"});
 }
 ORBIT_REGISTER(SoundManager);
 

@@ -41,6 +41,7 @@ class SoundManager : public Behaviour {
   const AudioClip* reward = nullptr;
   const AudioClip* water = nullptr;
   const AudioClip* fail = nullptr;
+  const AudioClip* fanfare = nullptr;  ///< The level-up dialog's; the win sound stands in when unset.
   float lowPitchRange = 0.95f;
   float highPitchRange = 1.05f;
 

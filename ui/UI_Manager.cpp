@@ -382,7 +382,7 @@ void UI_Manager::OnOffSound() {
 }
 
 void UI_Manager::LevelUp(int levelNum, int moneyAmount) {
-  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->win});
+  if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->fanfare ? sm->fanfare : sm->win});
   Open(levelUpUIHolder, levelUpUIAnim);
   if (UiText* t = levelUpNumText.Get())
     if (auto le = world().Service<Localization>().Text("le")) t->SetText(*le + " " + std::to_string(levelNum));

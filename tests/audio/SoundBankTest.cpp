@@ -22,7 +22,7 @@ bool IsLoop(const std::string& name) {
 TEST(SoundBankTest, EveryWorldLibraryHoldsEveryNamedClipWithASaneLengthAndPeak) {
   World world;
   AudioSystem& audio = world.Service<AudioSystem>();
-  EXPECT_EQ(SoundBank::Names().size(), 20u);
+  EXPECT_EQ(SoundBank::Names().size(), 21u);
   for (const std::string& name : SoundBank::Names()) {
     SCOPED_TRACE(name);
     const AudioClip* c = audio.FindClip(name);

@@ -33,7 +33,7 @@ TEST_F(SoundManagerTest, DeclaresTheFieldsInOrderWithTheConstructedPitchRange) {
   const std::vector<std::string> expected{
       "efxSource", "efxSource2", "playerEfxSource", "playerEfxSource2", "musicSource", "waterSource",
       "ambientSound", "button", "pickMoney", "pickItem", "pay", "dropItem", "newObject", "car", "bonus", "door",
-      "upgrade", "review", "shop", "buy", "win", "reward", "water", "fail", "lowPitchRange", "highPitchRange",
+      "upgrade", "review", "shop", "buy", "win", "reward", "water", "fail", "fanfare", "lowPitchRange", "highPitchRange",
       "randomIndex", "randomPitch"};
   EXPECT_EQ(names, expected);
   EXPECT_EQ(f["lowPitchRange"], 0.95);

@@ -25,6 +25,7 @@
 #include "player/Player.h"
 #include "ui/LanguageList.h"
 #include "ui/LanguageManager.h"
+#include "ui/Confetti.h"
 #include "ui/UI_Manager.h"
 
 namespace orbit::test {
@@ -224,6 +225,36 @@ TEST_F(DialogsTest, SavedAudioChoicesHoldFromTheFirstFrameOfALaunch) {
   }
 }
 
+// The pieces fall while the dialog is up, take no touches, are put away after their time, and come again at the
+// next level-up.
+TEST_F(DialogsTest, EachLevelUpBurstsConfettiThatFallsAndIsPutAway) {
+  Boot();
+  Hud().LevelUp(1, 10);
+  Confetti& confetti = *Get<Confetti>("Dialogs/LevelUpUI/Confetti");
+  ASSERT_EQ(confetti.falling(), confetti.count);
+  std::vector<float> heights;
+  world().ForEach<UiImage>([&](UiImage& i) {
+    if (i.gameObject().transform().parent() == &confetti.transform()) {
+      EXPECT_FALSE(i.raycastTarget);
+      heights.push_back(i.gameObject().GetComponent<UiRect>()->anchoredPosition.y);
+    }
+  });
+  ASSERT_EQ(int(heights.size()), confetti.count);
+  RunFor(1);
+  size_t k = 0;
+  world().ForEach<UiImage>([&](UiImage& i) {
+    if (i.gameObject().transform().parent() == &confetti.transform()) {
+      EXPECT_GT(i.gameObject().GetComponent<UiRect>()->anchoredPosition.y, heights[k++] + 300);
+    }
+  });
+  RunFor(confetti.duration);
+  EXPECT_EQ(confetti.falling(), 0);
+  Hud().LevelUp_Ok();
+  Hud().LevelUp(2, 10);
+  EXPECT_EQ(confetti.falling(), confetti.count);
+  Hud().LevelUp_Ok();
+}
+
 TEST_F(DialogsTest, EachDialogOpensWithItsPopAndAClick) {
   Boot();
   UI_Manager& hud = Hud();
@@ -235,7 +266,7 @@ TEST_F(DialogsTest, EachDialogOpensWithItsPopAndAClick) {
   };
   const Case cases[] = {{kSettings, [&] { hud.ShowSettingsUI(); }, SoundManager::instance->button},
                         {kDelete, [&] { hud.DeleteAllData(); }, SoundManager::instance->button},
-                        {kLevelUp, [&] { hud.LevelUp(1, 10); }, SoundManager::instance->win}};
+                        {kLevelUp, [&] { hud.LevelUp(1, 10); }, SoundManager::instance->fanfare}};
   for (const Case& c : cases) {
     auto* anim = Get<Animator>(c.holder);
     const auto pops = anim->PlayCount("Icon_pop_up");
