@@ -1,6 +1,6 @@
 // The live copy of one unlockable place's saved state, on the place's scene object.
 #pragma once
-#include "economy/ObjectsToCreate.h"
+#include "core/Unlockable.h"
 #include "platform/Behaviour.h"
 #include "platform/Ref.h"
 #include "platform/TypeDecl.h"
@@ -9,7 +9,7 @@ namespace orbit {
 
 class DataToSave : public Behaviour {
   ORBIT_TYPE(DataToSave)
-  Ref<ObjectsToCreate> objectsToCreate;  ///< The unlockable of this place.
+  Ref<Unlockable> objectsToCreate;  ///< The unlockable of this place.
   int apeared = 0;      ///< A saved 1 makes the level manager activate this object at level start.
   int currentPaid = 0;  ///< Coins paid into the place so far.
   int activated = 0;    ///< 1 once the place is built.

@@ -9,6 +9,7 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
+#include "core/Hud.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
 #include "guests/GuestLevelState.h"
@@ -23,7 +24,6 @@
 #include "player/CameraControl.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
-#include "ui/UI_Manager.h"
 
 namespace orbit {
 
@@ -72,7 +72,7 @@ void ObjectsToCreate::Awake() {
 void ObjectsToCreate::Start() {
   globalControl = GlobalControl::instance;
   soundManager = SoundManager::instance;
-  uI_Manager = UI_Manager::instance;
+  uI_Manager = Hud::instance;
   levelManager = GuestLevelState::instance;
   GuestLevelState* lm = levelManager.Get();
   cameraControl = lm ? lm->cameraControl : nullptr;
@@ -87,7 +87,7 @@ void ObjectsToCreate::Start() {
   if (!dontMoveCamera && !(lm && lm->isCreative))
     StartCoroutine(CameraControl::ShowPlaceToCamera(world(), cameraControl, &Subject()));
   if (gameRater)
-    if (UI_Manager* hud = uI_Manager.Get()) hud->ShowRateUI();
+    if (Hud* hud = uI_Manager.Get()) hud->ShowRateUI();
 }
 
 void ObjectsToCreate::LoadSavedPlaceData() {
@@ -197,7 +197,7 @@ Coroutine ObjectsToCreate::CreateTargetObject(float time, bool restored) {
   }
   if (Collider* c = myCollider.Get()) c->SetEnabled(false);
   if (Object* c = canvas.Get()) c->SetActive(false);
-  if (UI_Manager* hud = uI_Manager.Get()) hud->UpdateProgressBar();
+  if (Hud* hud = uI_Manager.Get()) hud->UpdateProgressBar();
 }
 
 void ObjectsToCreate::AddObjectToUnlocked() {

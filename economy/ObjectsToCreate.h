@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Unlockable.h"
 #include "platform/Behaviour.h"
 #include "platform/Coroutine.h"
 #include "platform/Prefab.h"
@@ -17,15 +18,15 @@ class Collider;
 class DataToSave;
 class GlobalControl;
 class GuestLevelState;
+class Hud;
 class Payment;
 class Player;
 class Projectile;
 class SoundManager;
-class UI_Manager;
 class UiImage;
 class UiText;
 
-class ObjectsToCreate : public Behaviour {
+class ObjectsToCreate : public Unlockable {
   ORBIT_TYPE(ObjectsToCreate)
   enum class CreationType { bedroom = 0, startCoins = 1 };
 
@@ -47,7 +48,7 @@ public:
 
 private:
   Ref<GlobalControl> globalControl;
-  Ref<UI_Manager> uI_Manager;
+  Ref<Hud> uI_Manager;
 
 public:
   Ref<Transform> myTransform;  ///< Camera subject and where flying coins land.

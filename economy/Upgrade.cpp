@@ -1,6 +1,7 @@
 // An upgrade pad: faster cleaners, faster loaders, loaders that carry more, or the next stage of the level.
 #include "economy/Upgrade.h"
 
+#include "core/Hud.h"
 #include "guests/GuestLevelState.h"
 #include "platform/Math.h"
 #include "platform/Types.h"
@@ -8,7 +9,6 @@
 #include "player/CameraControl.h"
 #include "player/Player.h"
 #include "staff/Helper.h"
-#include "ui/UI_Manager.h"
 
 namespace orbit {
 
@@ -32,7 +32,7 @@ bool Ready(const GuestLevelState* lm) { return lm && lm->readyToStart; }
 
 void Upgrade::Start() {
   levelManager = GuestLevelState::instance;
-  uI_Manager = UI_Manager::instance;
+  uI_Manager = Hud::instance;
   if (GuestLevelState* lm = levelManager.Get()) cameraControl = lm->cameraControl;
   playerController = world().FindObjectOfType<Player>();
   UpgradeSomething();
@@ -54,14 +54,14 @@ void Upgrade::UpgradeSomething() {
         if (Helper* h = dynamic_cast<Helper*>(r.Get())) ApplyTo(*h, ready, false);
       break;
     case UpgradeType::level: {
-      UI_Manager* ui = uI_Manager.Get();
+      Hud* ui = uI_Manager.Get();
       if (ready && ui) ui->LevelUp(levelNumber, levelUpReward);
       lm->addPrice += Math::RoundToInt(upgradeValue);
       lm->addTips += Math::RoundToInt(upgradeValue * 0.125f);
       lm->maxObjectToUnlock += maxObjectToUnlock;
       if (ui) {
         // The end mark first, so the bar's stage label already knows no stage follows this one.
-        if (levelNumber == 3) ui->testEnd = true;
+        if (levelNumber == 3) ui->MarkLastStage();
         ui->UpdateProgressBar();
       }
       break;
@@ -86,16 +86,13 @@ void Upgrade::ApplyTo(Helper& h, bool ready, bool showFirst) {
   if (first) StartCoroutine(AddAndRemoveFromCamera(&first->transform()));
 }
 
-void Upgrade::ApplyRestoredPads(Helper& h) {
+void Upgrade::ApplyRestored(Helper& h) {
   const bool cleaner = h.helperType == Helper::HelperType::cleaner;
   const bool loader = h.helperType == Helper::HelperType::loader;
-  if (!cleaner && !loader) return;
-  h.world().ForEach<Upgrade>([&](Upgrade& u) {
-    if (!u.applied_) return;
-    const bool forCleaners = u.upgradeType == UpgradeType::cleanerSpeed;
-    const bool forLoaders = u.upgradeType == UpgradeType::loaderSpeed || u.upgradeType == UpgradeType::loaderCapacity;
-    if ((cleaner && forCleaners) || (loader && forLoaders)) u.ApplyTo(h, false, forCleaners);
-  });
+  if ((!cleaner && !loader) || !applied_) return;
+  const bool forCleaners = upgradeType == UpgradeType::cleanerSpeed;
+  const bool forLoaders = upgradeType == UpgradeType::loaderSpeed || upgradeType == UpgradeType::loaderCapacity;
+  if ((cleaner && forCleaners) || (loader && forLoaders)) ApplyTo(h, false, forCleaners);
 }
 
 Coroutine Upgrade::AddAndRemoveFromCamera(Ref<Transform> trans) {

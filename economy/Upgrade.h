@@ -6,16 +6,17 @@
 #include "platform/Coroutine.h"
 #include "platform/Ref.h"
 #include "platform/TypeDecl.h"
+#include "staff/StaffUpgrade.h"
 
 namespace orbit {
 
 class CameraControl;
 class GuestLevelState;
 class Helper;
+class Hud;
 class Player;
-class UI_Manager;
 
-class Upgrade : public Behaviour {
+class Upgrade : public StaffUpgrade {
   ORBIT_TYPE(Upgrade)
   enum class UpgradeType : int32_t { cleanerSpeed = 0, loaderSpeed = 1, loaderCapacity = 2, level = 3 };
 
@@ -29,14 +30,14 @@ private:
   Ref<GuestLevelState> levelManager;
   Ref<CameraControl> cameraControl;
   Ref<Player> playerController;
-  Ref<UI_Manager> uI_Manager;
+  Ref<Hud> uI_Manager;
 
 public:
   void Start() override;
 
   // A staff member restored while the level loads takes the change of every restored pad that started before it,
   // so pads and staff restored in the same load meet whichever of them starts first.
-  static void ApplyRestoredPads(Helper& h);
+  void ApplyRestored(Helper& h) override;
 
 private:
   void UpgradeSomething();

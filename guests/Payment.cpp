@@ -6,6 +6,7 @@
 
 #include "core/DataToSave.h"
 #include "core/GlobalControl.h"
+#include "core/Hud.h"
 #include "core/PlayerUpgrades.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
@@ -14,8 +15,6 @@
 #include "platform/World.h"
 #include "player/Player.h"
 #include "player/Projectile.h"
-#include "ui/CoinFlight.h"
-#include "ui/UI_Manager.h"
 
 namespace orbit {
 
@@ -38,7 +37,7 @@ void Payment::Describe(TypeBuilder<Payment>& t) {
 ORBIT_REGISTER(Payment);
 
 void Payment::Start() {
-  uI_Manager = UI_Manager::instance;
+  uI_Manager = Hud::instance;
   globalControl = GlobalControl::instance;
   soundManager = SoundManager::instance;
   UpdateItemCount();
@@ -91,11 +90,10 @@ void Payment::PlayerUseObject(Player* player) {
     const int bonus = playerUpgrades::ProfitBonus(itemAmount, gc ? gc->playerProfitsLevel : 0);
     bonusPaid += bonus;
     const int collected = int(std::min<int64_t>(int64_t(itemAmount) + bonus, INT32_MAX));
-    if (UI_Manager* hud = uI_Manager.Get(); hud && gc) {
+    if (Hud* hud = uI_Manager.Get(); hud && gc) {
       // Coins fly from the top of the stack into the HUD when it has them; the count-up is the same credit, shown
       // along a ramp instead of coin by coin.
-      CoinFlight* flight = hud->gameObject().GetComponent<CoinFlight>();
-      if (!flight || !flight->Collect(TopOfStack(), collected)) StartCoroutine(hud->LerpCoins(gc->coins, collected, 0.5f));
+      if (!hud->FlyCoins(TopOfStack(), collected)) StartCoroutine(hud->LerpCoins(gc->coins, collected, 0.5f));
     } else if (gc) {
       gc->coins = int(std::min<int64_t>(int64_t(gc->coins) + collected, INT32_MAX));  // no HUD to count it up
     }

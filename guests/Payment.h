@@ -14,10 +14,10 @@ namespace orbit {
 class Collider;
 class DataToSave;
 class GlobalControl;
+class Hud;
 class Player;
 class Projectile;
 class SoundManager;
-class UI_Manager;
 
 class Payment : public Behaviour {
   ORBIT_TYPE(Payment)
@@ -32,7 +32,7 @@ public:
   int maxItemAmount = 1000;    ///< Payments beyond it are lost.
 
 private:
-  Ref<UI_Manager> uI_Manager;
+  Ref<Hud> uI_Manager;
   Ref<GlobalControl> globalControl;
 
 public:

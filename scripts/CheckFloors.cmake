@@ -10,16 +10,9 @@
 #   level      the level hub that registers the level's places and people, restores them and saves
 set(floors core analytics player guests staff economy ui level)
 
-# Upward includes still to be turned around, as "file -> header". An entry that no longer matches fails too,
-# so the list only shrinks. -DFLOORS_ALLOWED=... replaces it (the probe checks a tree of its own).
-set(allowed
-  "core/DataToSave.h -> economy/ObjectsToCreate.h"
-  "guests/Payment.cpp -> ui/CoinFlight.h"
-  "guests/Payment.cpp -> ui/UI_Manager.h"
-  "staff/Helper.cpp -> economy/Upgrade.h"
-  "economy/ObjectsToCreate.cpp -> ui/UI_Manager.h"
-  "economy/Upgrade.cpp -> ui/UI_Manager.h"
-)
+# Upward includes allowed for now, as "file -> header" (none today: keep it so). An entry that no longer matches
+# fails too, so the list only shrinks. -DFLOORS_ALLOWED=... replaces it (the probe checks a tree of its own).
+set(allowed "")
 if(DEFINED FLOORS_ALLOWED)
   set(allowed ${FLOORS_ALLOWED})
 endif()

@@ -5,7 +5,6 @@
 #include <array>
 #include <limits>
 
-#include "economy/Upgrade.h"
 #include "guests/GuestLevelState.h"
 #include "guests/Job.h"
 #include "guests/Walker.h"
@@ -17,6 +16,7 @@
 #include "player/CameraControl.h"
 #include "player/ItemGiver.h"
 #include "player/Player.h"
+#include "staff/StaffUpgrade.h"
 
 namespace orbit {
 
@@ -84,7 +84,7 @@ void Helper::Start() {
       break;
   }
   // Pads restored in the same load may have started first; hired staff start from their own values.
-  if (!ready) Upgrade::ApplyRestoredPads(*this);
+  if (!ready) world().ForEach<StaffUpgrade>([this](StaffUpgrade& u) { u.ApplyRestored(*this); });
   if (ready) VFX(createVFX);
 }
 

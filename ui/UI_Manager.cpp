@@ -23,6 +23,7 @@
 #include "platform/UiText.h"
 #include "platform/UrlOpener.h"
 #include "platform/World.h"
+#include "ui/CoinFlight.h"
 #include "ui/LinkNotice.h"
 #include "ui/PlayGamesController.h"
 #include "ui/StationTravel.h"
@@ -107,7 +108,15 @@ int SaturatingAdd(int a, int b) {
 }
 }  // namespace
 
-void UI_Manager::Awake() { ClaimLevelInstance(*this, instance); }
+void UI_Manager::Awake() {
+  ClaimLevelInstance(*this, instance);
+  ClaimLevelInstance<Hud>(*this, Hud::instance);
+}
+
+bool UI_Manager::FlyCoins(Vec3 from, int amount) {
+  CoinFlight* flight = gameObject().GetComponent<CoinFlight>();
+  return flight && flight->Collect(from, amount);
+}
 
 GlobalControl* UI_Manager::Control() {
   if (!globalControl) globalControl = GlobalControl::instance;

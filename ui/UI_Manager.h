@@ -2,7 +2,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/Behaviour.h"
+#include "core/Hud.h"
 #include "platform/Color32.h"
 #include "platform/Coroutine.h"
 #include "platform/Ref.h"
@@ -17,7 +17,7 @@ class SoundManager;
 class UiImage;
 class UiText;
 
-class UI_Manager : public Behaviour {
+class UI_Manager final : public Hud {
   ORBIT_TYPE(UI_Manager)
   static Instance<UI_Manager> instance;
 
@@ -97,14 +97,14 @@ public:
   // Credits amountToAdd coins to the balance at once and returns the sequence that counts the shown number up from
   // currentAmount over duration seconds. The balance never waits for the sequence, so other writers, a second
   // count-up and a host that stops early all leave it exact; only the coin text lags while a count-up runs.
-  Coroutine LerpCoins(int currentAmount, int amountToAdd, float duration);
+  Coroutine LerpCoins(int currentAmount, int amountToAdd, float duration) override;
   // Credits coins to the balance now and keeps them off the coin text until ShowCredited hands them over (coins
   // flying in from a pile). Returns what was credited: less than amount only at the top of the balance.
   int64_t CreditUnshown(int amount);
   void ShowCredited(int64_t amount) { coinsNotShown_ -= amount; }
-  void UpdateProgressBar();
+  void UpdateProgressBar() override;
   // The rating: asked once per installation ("rated"), stars first behind an OK, then the review or a feedback mail.
-  void ShowRateUI();
+  void ShowRateUI() override;
   void ShowRateStars();
   // Closes the rate dialog 0.5 s on; started on the pressed star.
   Coroutine CloseRateQuestion();
@@ -123,7 +123,9 @@ public:
   void Yes_Delete_All();
   void OnOffMusic();
   void OnOffSound();
-  void LevelUp(int levelNum, int moneyAmount);
+  void LevelUp(int levelNum, int moneyAmount) override;
+  void MarkLastStage() override { testEnd = true; }
+  bool FlyCoins(Vec3 from, int amount) override;
   void LevelUp_Ok();
   void CloseSoonUI();
   // Escape or the phone's back key: closes the topmost dialog, or opens the settings when none is open.

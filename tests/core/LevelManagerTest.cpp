@@ -36,6 +36,16 @@ protected:
   DataToSave& place(int i) { return *Get<DataToSave>("Places/P" + std::to_string(i)); }
 };
 
+// The floors below reach the hub only through their own part of it: each must be the hub of this world.
+TEST_F(LevelManagerTest, EveryFloorsPartIsTheHub) {
+  LoadLevel();
+  Step();
+  LevelManager* hub = &lm();
+  EXPECT_EQ(LevelState::instance.Get(&world()), hub);
+  EXPECT_EQ(PlayerLevelState::instance.Get(&world()), hub);
+  EXPECT_EQ(GuestLevelState::instance.Get(&world()), hub);
+}
+
 TEST_F(LevelManagerTest, RestoreWithAShorterSavedList) {
   LoadLevel([](GlobalControl& g) { *g.places = {SavedPlace{1, 10, 1, 7}, SavedPlace{0, 4, 0, 0}}; });
   Step();
