@@ -71,10 +71,11 @@ CHAIN = [
 # (GlobalControl's playerSpeedLevel, playerCapacityLevel, playerProfitsLevel) at rising prices. The step counts
 # match core/PlayerUpgrades.h. Offsets are from the training place.
 PLAYER_PADS = [
-    ("SpeedPad", "speed", (0, -2.6), [120, 300, 650, 1300, 2500], "#7bd389", "up_speed", "Speed"),
-    ("CapacityPad", "capacity", (0, 0), [200, 600, 1400], "#c77dff", "up_capacity", "Carry"),
-    ("ProfitsPad", "profits", (0, 2.6), [250, 700, 1500, 3000, 5500], "#ff9f1c", "up_profits", "Profit"),
+    ("SpeedPad", "speed", -1, [120, 300, 650, 1300, 2500], "#7bd389", "up_speed", "Speed"),
+    ("CapacityPad", "capacity", 0, [200, 600, 1400], "#c77dff", "up_capacity", "Carry"),
+    ("ProfitsPad", "profits", 1, [250, 700, 1500, 3000, 5500], "#ff9f1c", "up_profits", "Profit"),
 ]
+PAD_SPACING = 2.6  # metres between the pads' centres, along z
 
 # What each built place reveals next. A stage's level pad is revealed last in its stage and costs the most in it,
 # so the bar is full when it is bought; after the stage-3 pad the coming-soon dialog follows.
@@ -214,10 +215,11 @@ def ui(name, rect, **behaviours):
     return {"name": name, "behaviours": bs}
 
 
-def player_pads(name):
+def player_pads(name, spacing=PAD_SPACING):
     base = "/Hotel/" + name
     pads = []
-    for pad_name, kind, off, prices, color, key, word in PLAYER_PADS:
+    for pad_name, kind, row, prices, color, key, word in PLAYER_PADS:
+        off = (0, round(row * spacing, 2) if row else 0)
         at = base + "/" + pad_name
         tag = at + "/Label"
         # Beside the pad, not in front of it, so the column of pads does not hide one label behind another.
@@ -251,6 +253,11 @@ def player_pads(name):
             "children": [{"instance": "Look_UpgradePad", "name": "Look", "set": {"Model/Model.color": color}},
                          burst, label]})
     return pads
+
+
+def training(name, pos, spacing=PAD_SPACING):
+    """What the training place builds: the player's three upgrade pads in a column."""
+    return {"name": name, "active": False, "position": [pos[0], 0, pos[1]], "children": player_pads(name, spacing)}
 
 
 def station(kind, name, pos, extra):
@@ -310,8 +317,7 @@ def main(out_root=None):
         elif kind in ("pad", "level"):
             hotel.append(pad(name, pos, extra, kind))
         elif kind == "training":
-            hotel.append({"name": name, "active": False, "position": [pos[0], 0, pos[1]],
-                          "children": player_pads(name)})
+            hotel.append(training(name, pos))
         else:
             spot = pos
             if kind == "receptionist":  # inside desk n's check-in volume, behind the counter

@@ -37,7 +37,7 @@ PICK = (-5.0, -14.0)  # where O2 packs are picked up
 BIN = (-1.5, -16.5)
 START = (-3.0, 0.0)  # where the player stands when the station opens
 
-START_GOAL = 20
+START_GOAL = 21
 PILE_MOST = {"desk": 900, "room": 300, "o2bay": 600}
 
 # The chain, in allObjectsToSave order (only ever append). kind, name, position, price, extra: as Level 1's.
@@ -78,13 +78,14 @@ CHAIN = [
     ("loader", "Loader4", (1.5, -8), 1235, {}),
     ("pad", "LoaderCapacity3", (1, 14.5), 1300, {"type": "loaderCapacity", "value": 1}),
     ("level", "Level3", (8, 14.5), 1950, {"n": 3, "value": 14, "reward": 1500, "goal": 0}),
+    ("training", "PlayerUpgrades", (4.5, 6.7), 70, {}),  # the player's own upgrade pads, a column on the east side
 ]
 
 NEXT = {
     "ReceptionDesk1": ["Room1"],
     "Room1": ["Room2", "Receptionist1"],
     "Room2": ["Room3"],
-    "Receptionist1": ["Cleaner1"],
+    "Receptionist1": ["Cleaner1", "PlayerUpgrades"],
     "Room3": ["O2Bay"],
     "Cleaner1": ["ReceptionDesk2"],
     "O2Bay": ["Loader1"],
@@ -278,6 +279,8 @@ def places():
                 hotel.append(p.station(kind, name, pos, extra))
             elif kind in ("pad", "level"):
                 hotel.append(p.pad(name, pos, extra, kind))
+            elif kind == "training":
+                hotel.append(p.training(name, pos, spacing=2.3))  # closer than Level 1's: a pad row lies north
             else:
                 hotel.append(p.staff(kind, name, pos))
     finally:
