@@ -24,4 +24,7 @@ inline int ProfitBonus(int amount, int profitsLevel) {
   return int(int64_t(amount) * percent / 100);
 }
 
+// The collect sound's pitch factor: a whole tone higher over the five steps.
+inline float CoinPitch(int profitsLevel) { return 1.0f + 0.025f * float(std::clamp(profitsLevel, 0, kProfitsSteps)); }
+
 }  // namespace orbit::playerUpgrades

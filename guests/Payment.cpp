@@ -8,6 +8,7 @@
 #include "core/GlobalControl.h"
 #include "core/Hud.h"
 #include "core/PlayerUpgrades.h"
+#include "platform/Audio.h"
 #include "core/SoundManager.h"
 #include "core/Tags.h"
 #include "platform/Physics.h"
@@ -84,9 +85,14 @@ Vec3 Payment::TopOfStack() const {
 void Payment::PlayerUseObject(Player* player) {
   if (used) return;
   if (itemAmount >= 1) {
-    if (SoundManager* sm = soundManager.Get()) sm->RandomizePlayerSfx({sm->pickMoney});
     GlobalControl* gc = globalControl.Get();
     if (!gc) gc = GlobalControl::instance.Get();
+    if (SoundManager* sm = soundManager.Get()) {
+      sm->RandomizePlayerSfx({sm->pickMoney});
+      // Each profit step makes the coins ring a little brighter, so the upgrade is heard as well as counted.
+      if (AudioSource* src = sm->playerEfxSource.Get(); src && gc)
+        src->pitch *= playerUpgrades::CoinPitch(gc->playerProfitsLevel);
+    }
     const int bonus = playerUpgrades::ProfitBonus(itemAmount, gc ? gc->playerProfitsLevel : 0);
     bonusPaid += bonus;
     const int collected = int(std::min<int64_t>(int64_t(itemAmount) + bonus, INT32_MAX));
