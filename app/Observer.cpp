@@ -60,11 +60,22 @@ void Observer::Gather() {
 }
 
 void Observer::Sample(double t) {
+  Snapshot& s = now_;
   if (world_.scenesLoaded() != scenes_) {
     scenes_ = world_.scenesLoaded();
     Gather();
+    // A level has places; the boot scene between two levels has none.
+    if (const std::string& scene = world_.activeScene(); !places_.empty() && scene != s.level) {
+      if (!s.level.empty()) {
+        s.levelSince = t;
+        s.stage = 0;
+        s.firstPurchase = -1;
+        s.longestWaitToAfford = s.longestStall = 0;
+        unaffordableSince_ = stallSince_ = comingSoonAt_ = -1;
+      }
+      s.level = scene;
+    }
   }
-  Snapshot& s = now_;
   s.time = t;
   const int64_t earnedBefore = s.earned;
 
@@ -195,7 +206,7 @@ void Observer::Sample(double t) {
     unaffordableSince_ = stallSince_ = -1;
   } else {
     if (unaffordableSince_ < 0) unaffordableSince_ = t;
-    if (unaffordableSince_ < 15 * 60) s.longestWaitToAfford = std::max(s.longestWaitToAfford, t - unaffordableSince_);
+    if (unaffordableSince_ - s.levelSince < 15 * 60) s.longestWaitToAfford = std::max(s.longestWaitToAfford, t - unaffordableSince_);
     if (stallSince_ < 0 || s.earned > earnedBefore) stallSince_ = t;
     s.longestStall = std::max(s.longestStall, t - stallSince_);
   }

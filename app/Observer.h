@@ -48,11 +48,15 @@ public:
     int stuck = 0;           ///< Walkers with a destination that got no closer for stuckAfter.
     int unlocked = 0;        ///< Places counted toward the progress bar.
     int goal = 0;            ///< The progress bar's maximum.
-    int stage = 0;           ///< Level-up dialogs opened in this run.
-    bool comingSoon = false; ///< The coming-soon dialog has been shown.
-    double firstPurchase = -1;  ///< When the first place was fully paid, or -1.
-    // Longest time, among spans begun in the first 15 minutes, that no open place could be paid for from the
-    // balance and the piles together.
+    int stage = 0;           ///< Level-up dialogs opened in this level.
+    bool comingSoon = false; ///< The last stage's dialog (coming soon, or the next station) has been shown.
+    // The level being played, and when it began: 0 for the run's first level. Arriving at another level starts
+    // the figures of one level over (stage, comingSoon, firstPurchase, the waits); the rest run on.
+    std::string level;
+    double levelSince = 0;
+    double firstPurchase = -1;  ///< When the level's first place was fully paid, or -1.
+    // Longest time, among spans begun in the level's first 15 minutes, that no open place could be paid for from
+    // the balance and the piles together.
     double longestWaitToAfford = 0;
     // Longest time that nothing could be paid for and no job paid anything: a dead end if it never ends.
     double longestStall = 0;

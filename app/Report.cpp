@@ -74,6 +74,8 @@ std::string Report::Line(const Observer::Snapshot& s, bool final, const std::vec
   j["longestWait"] = std::round(s.longestWait * 10) / 10;
   j["longestStay"] = std::round(s.longestStay * 10) / 10;
   j["stuck"] = s.stuck;
+  j["level"] = s.level;
+  j["levelSince"] = std::round(s.levelSince * 10) / 10;
   if (final) j["final"] = true;
   return j.dump();
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """Turns --report files into a PNG chart: the coin balance, the income per minute and the places built against the
-progress bar's goal over game time, with a line at each stage reached and at the coming-soon dialog.
+progress bar's goal over game time, with a line at each stage reached and a bold one, named, where the run
+arrives at another level (a bot that finishes one station flies on to the next).
 
     scripts/plot_report.py r.jsonl [more.jsonl ...] -o chart.png [--title TEXT]
 
@@ -38,7 +39,7 @@ def main():
     ap = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     ap.add_argument("reports", nargs="+")
     ap.add_argument("-o", "--output", required=True, help="PNG file to write")
-    ap.add_argument("--title", default="Level 1 played by the bot")
+    ap.add_argument("--title", default="Played by the bot")
     ap.add_argument("--minutes", type=float, help="draw only the first this many game minutes")
     args = ap.parse_args()
 
@@ -64,12 +65,23 @@ def main():
             ax_places.plot(minutes, [l["goal"] for l in lines], lw=1, ls="--", color=line.get_color(), alpha=alpha,
                            label=label + " goal")
         last = lines[-1]
+        # Arrivals at another level: where the line's level changes (reports from before levels were named have one).
+        arrivals = [(l["levelSince"], l["level"]) for prev, l in zip(lines, lines[1:])
+                    if l.get("level") and l.get("level") != prev.get("level")]
         for ax in (ax_coins, ax_income, ax_places):
             for up in last.get("levelUps", []):
                 ax.axvline(up["time"] / 60, color=line.get_color(), lw=0.8, ls=":", alpha=alpha)
+            for at, _ in arrivals:
+                ax.axvline(at / 60, color=line.get_color(), lw=1.6, alpha=alpha)
         if i == 0:
+            for at, name in arrivals:
+                ax_coins.annotate(name.replace("_", " "), (at / 60, 0), textcoords="offset points", xytext=(4, 4),
+                                  fontsize=8)
+            starts = [0.0] + [at for at, _ in arrivals]
             for up in last.get("levelUps", []):
-                ax_places.annotate("stage %d" % (last["levelUps"].index(up) + 1), (up["time"] / 60, up["unlocked"]),
+                since = max(a for a in starts if a <= up["time"])
+                stage = sum(1 for u in last["levelUps"] if since <= u["time"] <= up["time"])
+                ax_places.annotate("stage %d" % stage, (up["time"] / 60, up["unlocked"]),
                                    textcoords="offset points", xytext=(-44, 6), fontsize=8)
 
     if args.minutes:
