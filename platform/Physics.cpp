@@ -66,6 +66,15 @@ struct ShapeInput {
   }
   ShapeInput() = default;
   bool operator==(const ShapeInput& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
+  // The collider's own fields, for when its transform is known not to have changed.
+  bool SameFields(const Collider& c) const {
+    return shape == c.shape && Bits(center, c.center) && Bits(size, c.size) && Bits(radius, c.radius) &&
+           Bits(height, c.height);
+  }
+  template <class T>
+  static bool Bits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+  }
 };
 static_assert(sizeof(ShapeInput) == 19 * 4, "no padding, so memcmp compares only values");
 
@@ -363,7 +372,9 @@ struct PhysicsWorld::Impl {
     bool inOrder = false;
     bool inPending = false;
     // The shape last gathered and what it was made from: most colliders stand still, so most steps reuse it.
+    // A transform whose stamp has not moved since is not read at all.
     bool cached = false;
+    uint32_t transformStamp = 0;
     bool cellsOfVolume = false;
     uint32_t cellEpoch = 0;
     ShapeInput input;
@@ -520,15 +531,19 @@ struct PhysicsWorld::Impl {
       const Collider* c = q.ref.Get();
       assert(c && "a registered collider was freed without its destroyed moment");
       if (!c || !c->isActiveAndEnabled()) continue;
-      const ShapeInput in(*c);
-      if (!q.cached || !(q.input == in)) {
-        q.input = in;
-        q.shape = ShapeOf(in);
-        q.capsule = BoundingCapsule(q.shape);
-        q.lo = glm::min(q.capsule.a, q.capsule.b) - Vec3(q.capsule.r);
-        q.hi = glm::max(q.capsule.a, q.capsule.b) + Vec3(q.capsule.r);
-        q.cached = true;
-        q.cellEpoch = 0;
+      const Transform& t = c->transform();
+      if (!q.cached || q.transformStamp != t.changeStamp() || !q.input.SameFields(*c)) {
+        const ShapeInput in(*c);
+        q.transformStamp = t.changeStamp();  // the pose just read goes with this stamp
+        if (!q.cached || !(q.input == in)) {
+          q.input = in;
+          q.shape = ShapeOf(in);
+          q.capsule = BoundingCapsule(q.shape);
+          q.lo = glm::min(q.capsule.a, q.capsule.b) - Vec3(q.capsule.r);
+          q.hi = glm::max(q.capsule.a, q.capsule.b) + Vec3(q.capsule.r);
+          q.cached = true;
+          q.cellEpoch = 0;
+        }
       }
       if (q.cellEpoch != cellEpoch || q.cellsOfVolume != c->isTrigger) {
         // A volume is looked up by its shape's bounds, a body filed by its capsule's.

@@ -1,5 +1,6 @@
 // Position, rotation and scale of an object, relative to its parent; the world pose is cached.
 #pragma once
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -62,6 +63,10 @@ public:
     SetRotation(q);
   }
 
+  // Changes whenever the world pose may have changed (a write here or above), never otherwise; one who kept the
+  // stamp it saw with a pose knows that pose still holds without reading it again.
+  uint32_t changeStamp() const { return changeStamp_; }
+
   Vec3 forward() const { return rotation() * Vec3(0, 0, 1); }
   Vec3 right() const { return rotation() * Vec3(1, 0, 0); }
   Vec3 up() const { return rotation() * Vec3(0, 1, 0); }
@@ -85,9 +90,12 @@ private:
   friend class World;
   // Marks this transform and everything below it stale. A stale transform's subtree is stale already, so
   // the walk stops there and repeated writes cost O(1).
+  // The stamp moves on the step from fresh to stale only: nobody has read a stale pose since it went stale, so
+  // that one move covers every later change until the next read.
   void Invalidate() {
     if (dirty_) return;
     dirty_ = true;
+    ++changeStamp_;
     for (Transform* c : children_) c->Invalidate();
   }
   void Refresh() const;
@@ -107,6 +115,7 @@ private:
   mutable Quat worldRotation_{1, 0, 0, 0};
   mutable Vec3 worldScale_{1, 1, 1};
   mutable bool dirty_ = true;
+  uint32_t changeStamp_ = 0;
 };
 
 }  // namespace orbit

@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <functional>
+#include <map>
+#include <utility>
 
 #include "WorldFixture.h"
 
@@ -43,15 +45,22 @@ protected:
       for (const char* p : {"R", "R/A", "R/A/C", "R/A/C/G", "S"}) all_.push_back(&Find(p)->transform());
     return all_;
   }
+  // Also: whoever kept a pose with its stamp sees the stamp move whenever that pose changed.
   void ExpectFresh(const std::string& what) {
     for (Transform* t : All()) {
       const Pose want = Compose(*t);
       EXPECT_TRUE(Bits(t->position(), want.position)) << what << ": position of " << t->gameObject().Path();
       EXPECT_TRUE(Bits(t->rotation(), want.rotation)) << what << ": rotation of " << t->gameObject().Path();
       EXPECT_TRUE(Bits(t->lossyScale(), want.scale)) << what << ": scale of " << t->gameObject().Path();
+      auto kept = seen_.find(t);
+      if (kept != seen_.end() && !Bits(kept->second.first, want)) {
+        EXPECT_NE(t->changeStamp(), kept->second.second) << what << ": stamp of " << t->gameObject().Path();
+      }
+      seen_[t] = {want, t->changeStamp()};
     }
   }
   std::vector<Transform*> all_;
+  std::map<Transform*, std::pair<Pose, uint32_t>> seen_;
 };
 
 TEST_F(TransformCacheTest, EveryChangeAboveOrAtATransformShowsInItsNextRead) {
@@ -98,8 +107,10 @@ TEST_F(TransformCacheTest, ChangesBetweenReadsOfDifferentLevelsAllShow) {
   r.SetLocalRotation(Math::Euler(0, 0, 90));
   ExpectFresh("grandparent changed twice between reads");
   // Writing back the same local value changes nothing; writing a new one after it still shows.
+  const uint32_t stamp = g.changeStamp();
   r.SetLocalPosition(r.localPosition());
   ExpectFresh("same value written back");
+  EXPECT_EQ(g.changeStamp(), stamp) << "an animator writing back the same pose each frame would look like motion";
   r.SetLocalPosition(Vec3(0, 11, 0));
   ExpectFresh("new value after the same one");
 }

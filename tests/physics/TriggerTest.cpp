@@ -292,6 +292,8 @@ TEST_F(Triggers, ColliderAtRestIsSeenAfterAnyChangeToWhatItsShapeIsMadeOf) {
        }},
       {"volume's parent moves", [](World& w) { w.Find("Holder")->transform().SetPosition(Vec3(21.2f, 0, 0)); }},
       {"volume's parent grows", [](World& w) { w.Find("Holder")->transform().SetLocalScale(Vec3(2.5f, 1, 1)); }},
+      {"volume hangs under another object",
+       [](World& w) { w.Find("Holder/Volume")->transform().SetParent(&w.Find("Other")->transform(), false); }},
       {"body grows", [&](World& w) { collider(w, "Body")->radius = 1.1f; }},
       {"body moves", [](World& w) { w.Find("Body")->transform().SetPosition(Vec3(21.3f, 0, 0)); }},
       {"a second volume stops being a volume and becomes a body",
