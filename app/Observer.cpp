@@ -55,8 +55,23 @@ void Observer::Gather() {
   world_.ForEach<ObjectsToCreate>([&](ObjectsToCreate& p) { places_.push_back({Ref<ObjectsToCreate>(&p)}); });
   world_.ForEach<PlayerUpgrade>([&](PlayerUpgrade& p) { pads_.push_back({Ref<PlayerUpgrade>(&p), p.spent}); });
   world_.ForEach<Client>([&](Client& c) { guests_.push_back({Ref<Client>(&c)}); });
-  world_.ForEach<NavAgent>([&](NavAgent& a) { walkers_.push_back({Ref<NavAgent>(&a)}); });
+  // Who walks is fixed with the object, so it is looked up once, not every sample.
+  world_.ForEach<NavAgent>([&](NavAgent& a) {
+    WalkerRec r;
+    r.agent = &a;
+    r.guest = a.gameObject().GetComponent<Client>();
+    r.staff = a.gameObject().GetComponent<Helper>() != nullptr;
+    walkers_.push_back(r);
+  });
   travel_ = Ref<StationTravel>(world_.FindObjectOfType<StationTravel>());
+}
+
+// A singleton stays registered for as long as it lives, so a reference to it holds until it goes.
+template <class T>
+T* Observer::Current(Ref<T>& kept, const Instance<T>& instance) const {
+  if (T* p = kept.Get()) return p;
+  kept = instance.Get(&world_);
+  return kept.Get();
 }
 
 void Observer::Sample(double t) {
@@ -78,10 +93,23 @@ void Observer::Sample(double t) {
   }
   s.time = t;
   const int64_t earnedBefore = s.earned;
+  const GlobalControl* gc = Current(globalControl_, GlobalControl::instance);
+  const LevelManager* lm = Current(levelManager_, LevelManager::instance);
+  Moves moves;
+  SamplePiles(t, moves);
+  SamplePlaces(t, moves);
+  SampleDialogs(t, gc, lm, moves);
+  SampleLedger(t, gc, moves);
+  SampleAffordability(t, earnedBefore, moves.cheapest);
+  SampleGuests(t);
+  SampleQueues(t, lm);
+  SampleWalkers(t);
+}
 
-  // The ledger: every coin change of the balance is a collection or a pay-in, step by step.
-  int64_t collectedNow = 0, spentNow = 0;
-  bool paidSomewhere = false;
+// Every coin change of the balance is a collection or a pay-in, step by step; the piles tell what was paid
+// into them and what was collected.
+void Observer::SamplePiles(double t, Moves& moves) {
+  Snapshot& s = now_;
   s.inPiles = 0;
   for (PileRec& r : piles_) {
     Payment* p = r.pile.Get();
@@ -92,14 +120,14 @@ void Observer::Sample(double t) {
     }
     const Collider* volume = p->myCollider.Get();
     const bool open = volume && volume->isActiveAndEnabled();
-    if (r.open && !open) paidSomewhere = true;
+    if (r.open && !open) moves.paidSomewhere = true;
     r.open = open;
     // The player's profit steps add to a collection: earned as it is collected.
     if (p->bonusPaid != r.bonus) {
       const int64_t bonus = p->bonusPaid - r.bonus;
       r.bonus = p->bonusPaid;
       s.earned += bonus;
-      collectedNow += bonus;
+      moves.collected += bonus;
     }
     const int d = p->itemAmount - r.amount;
     if (d > 0) {
@@ -110,18 +138,22 @@ void Observer::Sample(double t) {
                                     p->gameObject().Path(), p->itemAmount));
       }
     } else if (d < 0) {
-      collectedNow -= d;
+      moves.collected -= d;
     }
     r.amount = p->itemAmount;
     s.inPiles += p->itemAmount;
   }
+}
+
+// What was paid into places and pads, the places built, and the cheapest place open.
+void Observer::SamplePlaces(double t, Moves& moves) {
+  Snapshot& s = now_;
   s.placesBuilt = 0;
-  int cheapest = -1;
   for (PlaceRec& r : places_) {
     ObjectsToCreate* p = r.place.Get();
     if (!p) continue;
-    if (p->isActiveAndEnabled() && p->currentPrice > 0 && (cheapest < 0 || p->currentPrice < cheapest))
-      if (const Collider* c = p->myCollider.Get(); c && c->isActiveAndEnabled()) cheapest = p->currentPrice;
+    if (p->isActiveAndEnabled() && p->currentPrice > 0 && (moves.cheapest < 0 || p->currentPrice < moves.cheapest))
+      if (const Collider* c = p->myCollider.Get(); c && c->isActiveAndEnabled()) moves.cheapest = p->currentPrice;
     if (DataToSave* d = p->dataToSave.Get()) s.placesBuilt += d->activated == 1;
     if (!p->isActiveAndEnabled()) {
       r.activeSince = -1;
@@ -137,28 +169,29 @@ void Observer::Sample(double t) {
       continue;
     }
     if (p->alreadyPaid > r.paid) {
-      spentNow += p->alreadyPaid - r.paid;
+      moves.spent += p->alreadyPaid - r.paid;
       if (p->currentPrice <= 0 && s.firstPurchase < 0) s.firstPurchase = t;
     }
     r.paid = p->alreadyPaid;
   }
   for (PadRec& r : pads_)
     if (const PlayerUpgrade* pad = r.pad.Get(); pad && pad->spent != r.spent) {
-      spentNow += pad->spent - r.spent;
+      moves.spent += pad->spent - r.spent;
       r.spent = pad->spent;
     }
-  // The level-up dialog's OK credits its reward at once; its opening is a stage reached.
-  int64_t rewardNow = 0;
-  const GlobalControl* gc = GlobalControl::instance.Get();
-  const LevelManager* lm = LevelManager::instance.Get();
-  if (const UI_Manager* hud = UI_Manager::instance.Get()) {
+}
+
+// The level-up dialog's OK credits its reward at once; its opening is a stage reached.
+void Observer::SampleDialogs(double t, const GlobalControl* gc, const LevelManager* lm, Moves& moves) {
+  Snapshot& s = now_;
+  if (const UI_Manager* hud = Current(hud_, UI_Manager::instance)) {
     const Object* dialog = hud->levelUpUIHolder.Get();
     const bool shown = dialog && dialog->activeInHierarchy();
     if (shown && !levelUpShown_) {
       ++s.stage;
       levelUps_.push_back({t, lastUnlocked_, lastGoal_});
     }
-    if (!shown && levelUpShown_) rewardNow = hud->levelUpMoneyAmount;
+    if (!shown && levelUpShown_) moves.rewarded = hud->levelUpMoneyAmount;
     levelUpShown_ = shown;
     const Object* soon = hud->soonUIHolder.Get();
     // The offer of the next station stands where coming soon would: the last stage is reached either way.
@@ -169,38 +202,46 @@ void Observer::Sample(double t) {
   }
   // So is the welcome-back dialog's OK.
   if (gc) {
-    rewardNow += gc->idleClaimed() - idleClaimedSeen_;
+    moves.rewarded += gc->idleClaimed() - idleClaimedSeen_;
     idleClaimedSeen_ = gc->idleClaimed();
   }
   s.unlocked = gc ? gc->unlockedObjects : 0;
   s.goal = lm ? lm->maxObjectToUnlock : 0;
   lastUnlocked_ = s.unlocked;
   lastGoal_ = s.goal;
-  s.rewarded += rewardNow;
+  s.rewarded += moves.rewarded;
+}
+
+// The balance against what the piles, places and dialogs said moved.
+void Observer::SampleLedger(double t, const GlobalControl* gc, Moves& moves) {
+  Snapshot& s = now_;
   if (gc) {
     s.coins = gc->coins;
     if (haveCoins_) {
-      int64_t off = (s.coins - coins_) - (collectedNow - spentNow + rewardNow);
+      int64_t off = (s.coins - coins_) - (moves.collected - moves.spent + moves.rewarded);
       // A pile collected and paid into again in the same step shows no change of its own: the payment switched
       // its volume off, and the balance rose by what was collected.
-      if (off > 0 && paidSomewhere) {
-        collectedNow += off;
+      if (off > 0 && moves.paidSomewhere) {
+        moves.collected += off;
         s.earned += off;
         off = 0;
       }
       if (off != 0) {
         ledgerError_ += off;
         Fault(ledger, fmt::format("{:.1f}s: the balance went from {} to {}, but {} were collected and {} paid in", t,
-                                  coins_, s.coins, collectedNow, spentNow));
+                                  coins_, s.coins, moves.collected, moves.spent));
       }
     }
     coins_ = s.coins;
     haveCoins_ = true;
   }
-  s.collected += collectedNow;
-  s.spent += spentNow;
+  s.collected += moves.collected;
+  s.spent += moves.spent;
+}
 
-  // Waiting to afford the next place, and stalls: nothing affordable and nothing earned meanwhile.
+// Waiting to afford the next place, and stalls: nothing affordable and nothing earned meanwhile.
+void Observer::SampleAffordability(double t, int64_t earnedBefore, int cheapest) {
+  Snapshot& s = now_;
   const bool affordable = cheapest < 0 || s.coins + s.inPiles >= cheapest;
   if (affordable) {
     unaffordableSince_ = stallSince_ = -1;
@@ -210,8 +251,11 @@ void Observer::Sample(double t) {
     if (stallSince_ < 0 || s.earned > earnedBefore) stallSince_ = t;
     s.longestStall = std::max(s.longestStall, t - stallSince_);
   }
+}
 
-  // Guests: arrival is becoming active, departure going inactive again.
+// Guests: arrival is becoming active, departure going inactive again.
+void Observer::SampleGuests(double t) {
+  Snapshot& s = now_;
   s.guestsInPlay = 0;
   s.longestWait = s.longestStay = 0;
   for (GuestRec& r : guests_) {
@@ -244,35 +288,39 @@ void Observer::Sample(double t) {
       Fault(longStay, fmt::format("{:.1f}s: guest {} has been in for {:.0f}s", t, c->gameObject().Path(), stay));
   }
   longestStayEver_ = std::max(longestStayEver_, s.longestStay);
+}
 
-  // Queues never hold more guests than they have points.
-  if (lm) {
-    const size_t lengths[4] = {lm->receptionQueue1Clients.size(), lm->receptionQueue2Clients.size(),
-                               lm->receptionQueue3Clients.size(), lm->o2Queue1Clients.size()};
-    const size_t points[4] = {lm->receptionQueuePoints_1.size(), lm->receptionQueuePoints_2.size(),
-                              lm->receptionQueuePoints_3.size(), lm->o2QueuePoints_1.size()};
-    for (int i = 0; i < 4; ++i) {
-      s.queueLengths[i] = int(lengths[i]);
-      s.queuePoints[i] = int(points[i]);
-      const int over = int(lengths[i]) - int(points[i]);
-      if (over > maxQueueOverflow_) {
-        maxQueueOverflow_ = over;
-        Fault(queueOverflow, fmt::format("{:.1f}s: queue {} holds {} guests on {} points", t, i + 1, lengths[i],
-                                         points[i]));
-      }
+// Queues never hold more guests than they have points.
+void Observer::SampleQueues(double t, const LevelManager* lm) {
+  if (!lm) return;
+  Snapshot& s = now_;
+  const size_t lengths[4] = {lm->receptionQueue1Clients.size(), lm->receptionQueue2Clients.size(),
+                             lm->receptionQueue3Clients.size(), lm->o2Queue1Clients.size()};
+  const size_t points[4] = {lm->receptionQueuePoints_1.size(), lm->receptionQueuePoints_2.size(),
+                            lm->receptionQueuePoints_3.size(), lm->o2QueuePoints_1.size()};
+  for (int i = 0; i < 4; ++i) {
+    s.queueLengths[i] = int(lengths[i]);
+    s.queuePoints[i] = int(points[i]);
+    const int over = int(lengths[i]) - int(points[i]);
+    if (over > maxQueueOverflow_) {
+      maxQueueOverflow_ = over;
+      Fault(queueOverflow,
+            fmt::format("{:.1f}s: queue {} holds {} guests on {} points", t, i + 1, lengths[i], points[i]));
     }
   }
+}
 
-  // Walkers with somewhere to go must get closer to it.
+// Walkers with somewhere to go must get closer to it.
+void Observer::SampleWalkers(double t) {
+  Snapshot& s = now_;
   s.stuck = 0;
   for (WalkerRec& r : walkers_) {
     NavAgent* a = r.agent.Get();
     // A guest standing by (for a ship, or for room in a queue) is waiting, not walking; its stay is bounded apart.
-    const Client* owner = a ? a->gameObject().GetComponent<Client>() : nullptr;
     // Staff stand by with the agent's speed at 0 beside their target (a loader holding packs keeps its last job's
     // spot until another job opens); that is waiting too.
-    const bool waiting = (owner && owner->behaviour == Client::Behaviour::wait) ||
-                         (a && a->gameObject().GetComponent<Helper>() && a->speed <= 0);
+    const Client* guest = a ? r.guest.Get() : nullptr;
+    const bool waiting = (guest && guest->behaviour == Client::Behaviour::wait) || (a && r.staff && a->speed <= 0);
     const bool walking = a && a->isActiveAndEnabled() && a->hasPath() && !waiting;
     if (!walking) {
       r.walking = false;

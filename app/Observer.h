@@ -10,11 +10,14 @@
 namespace orbit {
 
 class Client;
+class GlobalControl;
+class LevelManager;
 class NavAgent;
 class ObjectsToCreate;
 class Payment;
 class PlayerUpgrade;
 class StationTravel;
+class UI_Manager;
 class World;
 
 // Sample() once before every physics step; it reads the world and changes nothing. What it sees feeds the
@@ -114,6 +117,8 @@ private:
   };
   struct WalkerRec {
     Ref<NavAgent> agent;
+    Ref<Client> guest;   ///< The guest it walks for, if any.
+    bool staff = false;  ///< It walks for a member of staff.
     Vec3 destination{0, 0, 0};
     float best = 0;
     double progressAt = 0;
@@ -121,12 +126,34 @@ private:
     bool reported = false;
   };
 
+  // What one sample saw move between the balance, the piles, the places and the dialogs.
+  struct Moves {
+    int64_t collected = 0;
+    int64_t spent = 0;
+    int64_t rewarded = 0;
+    bool paidSomewhere = false;  ///< A pile's volume went off: a payment.
+    int cheapest = -1;           ///< Price of the cheapest open place, or -1.
+  };
+
   void Gather();
+  template <class T>
+  T* Current(Ref<T>& kept, const Instance<T>& instance) const;
+  void SamplePiles(double t, Moves& moves);
+  void SamplePlaces(double t, Moves& moves);
+  void SampleDialogs(double t, const GlobalControl* gc, const LevelManager* lm, Moves& moves);
+  void SampleLedger(double t, const GlobalControl* gc, Moves& moves);
+  void SampleAffordability(double t, int64_t earnedBefore, int cheapest);
+  void SampleGuests(double t);
+  void SampleQueues(double t, const LevelManager* lm);
+  void SampleWalkers(double t);
   void Fault(int kind, std::string text);
 
   World& world_;
   Settings settings_;
   int scenes_ = -1;
+  Ref<GlobalControl> globalControl_;
+  Ref<LevelManager> levelManager_;
+  Ref<UI_Manager> hud_;
   bool haveCoins_ = false;
   int64_t coins_ = 0;
   std::vector<PileRec> piles_;
