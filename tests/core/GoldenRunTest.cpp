@@ -28,7 +28,7 @@ namespace {
 // Update it ONLY on purpose: when a change is meant to change what the scripted run does, set the new value and
 // golden_objects.txt (the failing test writes both) in the same commit and say why in its message. A change you
 // did not expect is a determinism fault: find it.
-constexpr uint64_t kGoldenDumpHash = 0xc9f8076cbbda6defull;
+constexpr uint64_t kGoldenDumpHash = 0x50cf96531c7f2c92ull;
 
 constexpr double kRunSeconds = 60;
 

@@ -605,6 +605,52 @@ TEST(ScriptedClicks, HiddenCoveredAndPlainElementsAreNotClickedAndTheLogSaysWhy)
   }
 }
 
+// The settings' record switch, clicked where a finger would at both shapes of window: the kept setting and the
+// label follow each click, and the next start records into the data folder.
+TEST(ScriptedClicks, TheRecordButtonFlipsTheKeptSettingAndTheNextStartRecords) {
+  for (auto [w, h] : {std::pair{1280, 720}, std::pair{540, 960}}) {
+    ScratchDir data;
+    AppOptions o;
+    o.headless = true;
+    o.dataDir = data.path();
+    o.windowWidth = w;
+    o.windowHeight = h;
+    auto session = [&](auto&& play) {
+      Session s(o);
+      s.Start();
+      for (int i = 0; i < 60 * 4 && s.world().activeScene() != "Level_1"; ++i) s.Frame(1.0 / 60);
+      for (int i = 0; i < 5; ++i) s.Frame(1.0 / 60);
+      ASSERT_EQ(s.world().activeScene(), "Level_1");
+      ASSERT_TRUE(s.ClickAt("HUD/RightSide/SettingsButton"));
+      s.Frame(1.0 / 60);  // the label is written as the dialog first shows
+      play(s);
+      s.world().SendQuit();
+    };
+    const std::string label = "Dialogs/SettingsUI/Panel/RecordButton/Label";
+    auto text = [&](Session& s) { return s.world().Find(label)->GetComponent<UiText>()->text; };
+    auto kept = [&] {
+      Preferences p(data / "preferences.json");
+      p.Load();
+      return p.GetInt("recordSessions");
+    };
+    session([&](Session& s) {
+      EXPECT_EQ(text(s), "Record sessions");
+      EXPECT_TRUE(s.ClickAt("Dialogs/SettingsUI/Panel/RecordButton")) << w << "x" << h;
+      EXPECT_EQ(text(s), "Recording sessions");
+      EXPECT_EQ(kept(), 1) << "saved at the click";
+      EXPECT_FALSE(std::filesystem::exists(data / "recordings")) << "a recording starts with a session, not midway";
+    });
+    session([&](Session& s) {
+      EXPECT_EQ(text(s), "Recording sessions");
+      EXPECT_TRUE(s.ClickAt("Dialogs/SettingsUI/Panel/RecordButton"));
+      EXPECT_EQ(text(s), "Record sessions");
+      EXPECT_EQ(kept(), 0);
+    });
+    ASSERT_TRUE(std::filesystem::exists(data / "recordings"));
+    EXPECT_FALSE(std::filesystem::is_empty(data / "recordings")) << "the second start was recorded";
+  }
+}
+
 // The walk of the golden run onto the first place, tried behind the open settings: the player stays put and
 // buys nothing, and the stick held across the close waits for a change before it walks again.
 TEST(ScriptedClicks, ScriptedStickDoesNotWalkThePlayerBehindADialogNorRightAfterItCloses) {

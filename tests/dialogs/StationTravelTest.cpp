@@ -75,6 +75,7 @@ TEST_F(StationTravelTest, TheLastStageOffersTheNextStationAndFlyingThereKeepsEac
   Get<UiButton>("HUD/RightSide/SettingsButton")->Click();
   EXPECT_TRUE(Shown(kStations));
   EXPECT_TRUE(Shown(kStation1) && Shown(kStation2));
+  EXPECT_TRUE(Shown("Dialogs/SettingsUI/Panel/RecordButton")) << "every station's settings can turn recording on";
   EXPECT_FALSE(Get<UiButton>(kStation2)->interactable);  // the one being played
   EXPECT_EQ(Get<UiText>(std::string(kStation1) + "/Label")->text, "Station 1");
   Press(kStation1);

@@ -83,6 +83,8 @@ protected:
           {"Dialogs/SettingsUI/Panel/MusicButton/MusicText", "musicoff"},
           {"Dialogs/SettingsUI/Panel/SoundButton/SoundText", "so_o_n"},
           {"Dialogs/SettingsUI/Panel/SoundButton/SoundText", "so_of"},
+          {"Dialogs/SettingsUI/Panel/RecordButton/Label", "record_on"},
+          {"Dialogs/SettingsUI/Panel/RecordButton/Label", "record_off"},
           {"Dialogs/LevelUpUI/Panel/LevelUpNumText", "le"}};
       for (auto [path, key] : labels)
         if (Object* o = Find(path)) {
