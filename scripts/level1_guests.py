@@ -132,11 +132,12 @@ def queue(base, points, queue_type):
     return children
 
 
-def desk(n, z):
+def desk(n, z, spacing=0.85):
+    """Desk n at z, its line's points spacing metres apart."""
     base = "Guests/Desk%d" % n
     # The desk turns like its counter (a quarter turn, its front to the dock in the west); below, local +z is west.
     # The head stands in front of the counter and the line runs straight back toward the gate's opening.
-    pts = [[0, 0, 1.45 + 0.85 * i] for i in range(QUEUE_POINTS)]
+    pts = [[0, 0, round(1.45 + spacing * i, 4)] for i in range(QUEUE_POINTS)]
     # The desk's receptionist (hired by a place) works this job; the link comes from the scene.
     jb, jc = job(base + "/Job", base, DESK_WORK, DESK_PRICE, "Hotel/ReceptionDesk%d/Pile" % n,
                  sign=base + "/NoRooms", helper="Hotel/Receptionist%d" % n)

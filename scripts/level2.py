@@ -27,6 +27,9 @@ CORE = 3.2         # the core's inner radius; nobody walks through it
 PIER = (-20.0, -15.0, 9.0)  # west x, east x, half its width
 
 DESKS = {1: 0.0, 2: -6.0, 3: 6.0}  # z of each desk, all at x = -6 facing the dock
+# Guests in a desk's line stand far enough apart for a checked-in guest on the wrong side of it to pass between
+# them on its way to the rooms (Level 1's rooms lie on one side of every line; here they do not).
+LINE_SPACING = 1.2
 # Pod rooms in two columns on the east arc, behind the desks as seen from their lines: a guest leaving a desk goes
 # round either end of its counter, never across a full line (rooms to the north of the desks left guests pushed to
 # the line's south side unable to cross it). From the rooms guests go round the core to the O2 bay in the north
@@ -255,7 +258,7 @@ def guests():
     return {
         "comment": "Level 2 guests, written by scripts/level2.py: the desks with their queues, the pod rooms on both "
                    "arcs, the O2 bay, the dock and the guest pool.",
-        "objects": [g.obj("Guests", children=[g.desk(n, z) for n, z in DESKS.items()] + rooms +
+        "objects": [g.obj("Guests", children=[g.desk(n, z, LINE_SPACING) for n, z in DESKS.items()] + rooms +
                           [g.o2bay(*O2), g.dock(), g.obj("Pool", children=[g.guest(i) for i in range(g.POOL)])])]}
 
 
