@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/Session.h"
+#include "core/GlobalControl.h"
 #include "level/LevelManager.h"
 #include "support/CountingAllocator.h"
 #include "economy/ObjectsToCreate.h"
@@ -141,15 +142,27 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   w.input().SetAxis("Vertical", 0);
   using Clock = std::chrono::steady_clock;
   double game = 0, crowd = 0;
-  long allocations = 0;
+  // The periodic save builds its files as text and hands them to a worker thread: not a steady step, so its steps
+  // are counted apart (BM_SaveStep times it), with the worker's allocations waited for inside them.
+  long allocations = 0, saveAllocations = 0, saves = 0;
+  LevelManager* lm = LevelManager::instance.Get(&w);
+  GlobalControl* gc = GlobalControl::instance.Get(&w);
+  if (gc) gc->WaitForSaves();  // a save of the setup may still be committing
   // Under `valgrind --tool=callgrind --collect-atstart=no` only the steady steps are profiled, not the setup.
   CALLGRIND_TOGGLE_COLLECT;
   for (auto _ : state) {
+    const float sinceSave = lm ? lm->nextSaveTime : 0;
     const test::AllocationScope scope;
     const auto t0 = Clock::now();
     level.session->Frame(level.options.frameTime);
     const auto t1 = Clock::now();
-    allocations += scope.Count();
+    if (lm && lm->nextSaveTime < sinceSave) {
+      if (gc) gc->WaitForSaves();
+      ++saves;
+      saveAllocations += scope.Count();
+    } else {
+      allocations += scope.Count();
+    }
     state.PauseTiming();
     bare.Follow();
     state.ResumeTiming();
@@ -165,7 +178,10 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   state.counters["gameStepUs"] = benchmark::Counter(game * 1e6 / double(state.iterations()));
   state.counters["bareCrowdUs"] = benchmark::Counter(crowd * 1e6 / double(state.iterations()));
   state.counters["ratio"] = crowd > 0 ? game / crowd : 0;
-  state.counters["allocationsPerStep"] = double(allocations) / double(state.iterations());
+  const long steadySteps = long(state.iterations()) - saves;
+  state.counters["allocationsPerStep"] = steadySteps > 0 ? double(allocations) / double(steadySteps) : 0;
+  state.counters["saves"] = double(saves);
+  state.counters["allocationsPerSave"] = saves > 0 ? double(saveAllocations) / double(saves) : 0;
   state.counters["agents"] = bare.agents();
   state.counters["guests"] = level.guests;
   state.counters["placesBuilt"] = level.built;
@@ -173,9 +189,9 @@ void BM_Level1StepAgainstBareCrowd(benchmark::State& state) {
   state.counters["staff"] = level.staff;
   std::printf(
       "Level 1 step: %.1f us, bare crowd update %.1f us, ratio %.2f; %d agents, %d guests, %d staff, %d/%d places; "
-      "%ld allocations in %ld steps\n",
+      "%ld allocations in %ld steady steps, %ld in %ld steps that saved\n",
       game * 1e6 / double(state.iterations()), crowd * 1e6 / double(state.iterations()), crowd > 0 ? game / crowd : 0.0,
-      bare.agents(), level.guests, level.staff, level.built, level.places, allocations, long(state.iterations()));
+      bare.agents(), level.guests, level.staff, level.built, level.places, allocations, steadySteps, saveAllocations, saves);
 }
 BENCHMARK(BM_Level1StepAgainstBareCrowd)->Iterations(3000)->Unit(benchmark::kMicrosecond);
 
