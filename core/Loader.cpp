@@ -23,8 +23,8 @@ std::string Loader::LevelSceneName(int savedLevel) {
 }
 
 void Loader::Start() {
-  globalControl = GlobalControl::instance;
-  soundManager = SoundManager::instance;
+  globalControl = GlobalControl::instance(world());
+  soundManager = SoundManager::instance(world());
   if (Object* o = webglBack.Get()) o->SetActive(false);
   if (Object* o = mobileBack.Get()) o->SetActive(true);
   if (SoundManager* sm = soundManager.Get()) {

@@ -70,10 +70,10 @@ void ObjectsToCreate::Awake() {
 }
 
 void ObjectsToCreate::Start() {
-  globalControl = GlobalControl::instance;
-  soundManager = SoundManager::instance;
-  uI_Manager = Hud::instance;
-  levelManager = GuestLevelState::instance;
+  globalControl = GlobalControl::instance(world());
+  soundManager = SoundManager::instance(world());
+  uI_Manager = Hud::instance(world());
+  levelManager = GuestLevelState::instance(world());
   GuestLevelState* lm = levelManager.Get();
   cameraControl = lm ? lm->cameraControl : nullptr;
   // A place that starts in the same frame as the level manager may come before the manager has found its camera.

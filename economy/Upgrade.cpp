@@ -31,8 +31,8 @@ bool Ready(const GuestLevelState* lm) { return lm && lm->readyToStart; }
 }  // namespace
 
 void Upgrade::Start() {
-  levelManager = GuestLevelState::instance;
-  uI_Manager = Hud::instance;
+  levelManager = GuestLevelState::instance(world());
+  uI_Manager = Hud::instance(world());
   if (GuestLevelState* lm = levelManager.Get()) cameraControl = lm->cameraControl;
   playerController = world().FindObjectOfType<Player>();
   UpgradeSomething();

@@ -61,7 +61,7 @@ void Client::Describe(TypeBuilder<Client>& t) {
 ORBIT_REGISTER(Client);
 
 void Client::OnEnable() {
-  levelManager = GuestLevelState::instance;
+  levelManager = GuestLevelState::instance(world());
   GuestLevelState* lm = levelManager.Get();
   playerController = lm ? lm->player : Ref<Player>();
   Speed = Animator::StringToHash("Speed");

@@ -21,7 +21,7 @@ void ClientSpawner::Describe(TypeBuilder<ClientSpawner>& t) {
 ORBIT_REGISTER(ClientSpawner);
 
 void ClientSpawner::Start() {
-  levelManager = GuestLevelState::instance;
+  levelManager = GuestLevelState::instance(world());
   nextSpawnTime = 0;
 }
 

@@ -60,8 +60,8 @@ void SetWork(const Ref<Worker>& h, bool on) {
 }  // namespace
 
 void Job::Start() {
-  levelManager = GuestLevelState::instance;
-  soundManager = SoundManager::instance;
+  levelManager = GuestLevelState::instance(world());
+  soundManager = SoundManager::instance(world());
   playerController = world().FindObjectOfType<Player>();
   if (Collider* c = myCollider.Get()) c->SetEnabled(false);
 }

@@ -38,9 +38,9 @@ void Payment::Describe(TypeBuilder<Payment>& t) {
 ORBIT_REGISTER(Payment);
 
 void Payment::Start() {
-  uI_Manager = Hud::instance;
-  globalControl = GlobalControl::instance;
-  soundManager = SoundManager::instance;
+  uI_Manager = Hud::instance(world());
+  globalControl = GlobalControl::instance(world());
+  soundManager = SoundManager::instance(world());
   UpdateItemCount();
 }
 
@@ -86,7 +86,7 @@ void Payment::PlayerUseObject(Player* player) {
   if (used) return;
   if (itemAmount >= 1) {
     GlobalControl* gc = globalControl.Get();
-    if (!gc) gc = GlobalControl::instance.Get();
+    if (!gc) gc = GlobalControl::instance(world());
     if (SoundManager* sm = soundManager.Get()) {
       sm->RandomizePlayerSfx({sm->pickMoney});
       // Each profit step makes the coins ring a little brighter, so the upgrade is heard as well as counted.

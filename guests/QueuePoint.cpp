@@ -25,7 +25,7 @@ namespace {
 int QueueNumber(QueueType t) { return int(t) + 1; }
 }  // namespace
 
-void QueuePoint::Start() { levelManager = GuestLevelState::instance; }
+void QueuePoint::Start() { levelManager = GuestLevelState::instance(world()); }
 
 void QueuePoint::OnTriggerEnter(Collider& other) {
   if (!other.gameObject().CompareTag(tags::client)) return;

@@ -23,7 +23,7 @@ void Room::Describe(TypeBuilder<Room>& t) {
 ORBIT_REGISTER(Room);
 
 void Room::Start() {
-  levelManager = GuestLevelState::instance;
+  levelManager = GuestLevelState::instance(world());
   if (GuestLevelState* lm = levelManager.Get(); lm && lm->readyToStart) VFX(createVFX);
 }
 

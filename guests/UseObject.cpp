@@ -37,7 +37,7 @@ void UseObject::Describe(TypeBuilder<UseObject>& t) {
 ORBIT_REGISTER(UseObject);
 
 void UseObject::Start() {
-  levelManager = GuestLevelState::instance;
+  levelManager = GuestLevelState::instance(world());
   currentTime = startTime;
   leavers.reserve(32);
   StartCoroutine(AddBasesToClientSearch(0.1f));

@@ -90,7 +90,7 @@ void LevelManager::Awake() {
 }
 
 void LevelManager::Start() {
-  globalControl = GlobalControl::instance;
+  globalControl = GlobalControl::instance(world());
   cameraControl = world().FindObjectOfType<CameraControl>();
   UnlockedObjectsOnStart();
   nextSaveTime = 0;
@@ -104,7 +104,7 @@ void LevelManager::Start() {
 
 // The language change may gather places before this manager's start has taken the controller.
 GlobalControl* LevelManager::Control() {
-  if (!globalControl) globalControl = GlobalControl::instance;
+  if (!globalControl) globalControl = GlobalControl::instance(world());
   return globalControl.Get();
 }
 

@@ -101,8 +101,10 @@ void SetInstanceIn(World& w, uint32_t key, Behaviour* b);
 World* CurrentWorld();
 
 // A static `instance` field whose value belongs to each world, not to the process: two worlds that load
-// the same scene each get their own. Reads without a world name the current one (World::Current(): the
-// world that last ran a frame, loaded a scene or created something); Ref's operations read the same way.
+// the same scene each get their own. Game code names the world it reads (`X::instance(world())`), so a
+// behaviour never sees another world's singleton, whichever world ran last. Reads without a world name the
+// current one (World::Current(): the world that last ran a frame, loaded a scene or created something); they
+// are for the app and tests, which drive one world at a time.
 template <class T>
 class Instance {
 public:
@@ -112,6 +114,7 @@ public:
 
   T* Get() const { return Get(CurrentWorld()); }
   T* Get(const World* w) const { return static_cast<T*>(InstanceIn(w, Key())); }
+  T* operator()(const World& w) const { return Get(&w); }
   void Set(World& w, T* p) { SetInstanceIn(w, Key(), p); }
 
   T* operator->() const { return Get(); }

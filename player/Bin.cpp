@@ -36,7 +36,7 @@ Coroutine Bin::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref<Trans
 }
 
 void Bin::Start() {
-  levelManager = PlayerLevelState::instance;
+  levelManager = PlayerLevelState::instance(world());
   if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
   playerController = world().FindObjectOfType<Player>();
   timer = 0;

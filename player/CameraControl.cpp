@@ -12,8 +12,8 @@
 namespace orbit {
 
 namespace {
-bool Creative() {
-  PlayerLevelState* lm = PlayerLevelState::instance.Get();
+bool Creative(const World& world) {
+  PlayerLevelState* lm = PlayerLevelState::instance(world);
   return lm && lm->isCreative;
 }
 }  // namespace
@@ -67,17 +67,17 @@ Coroutine CameraControl::ShowToCamera(World& world, Ref<CameraControl> camera, R
   if (!camera) camera = world.FindObjectOfType<CameraControl>();
   if (camera) camera->busy = true;
   co_await WaitForSeconds(waitBeforeShow);
-  if (!(creativeTest && Creative()) && camera) camera->ShowOnly(subject.Get());
+  if (!(creativeTest && Creative(world)) && camera) camera->ShowOnly(subject.Get());
   co_await WaitForSeconds(showTime);
-  if (creativeTest && Creative()) co_return;  // busy stays as claimed
+  if (creativeTest && Creative(world)) co_return;  // busy stays as claimed
   if (camera) camera->GiveBackToPlayer();
 }
 
 Coroutine CameraControl::ShowPlaceToCamera(World& world, Ref<CameraControl> camera, Ref<Transform> subject,
                                            float waitBeforeShow, float showTime, float minDistance) {
   co_await WaitForSeconds(waitBeforeShow);
-  auto open = [&camera] {
-    PlayerLevelState* lm = PlayerLevelState::instance.Get();
+  auto open = [&camera, &world] {
+    PlayerLevelState* lm = PlayerLevelState::instance(world);
     return camera && lm && lm->readyToStart && !camera->busy;
   };
   if (open()) {

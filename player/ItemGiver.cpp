@@ -44,8 +44,8 @@ Coroutine ItemGiver::InsertPrefab(int projectileNumber, Ref<Transform> from, Ref
 
 void ItemGiver::Start() {
   playerController = world().FindObjectOfType<Player>();
-  globalControl = GlobalControl::instance;
-  levelManager = PlayerLevelState::instance;
+  globalControl = GlobalControl::instance(world());
+  levelManager = PlayerLevelState::instance(world());
   if (PlayerLevelState* lm = levelManager.Get()) {
     if (lm->isCreative && highlighter) highlighter->SetActive(false);
     if (itemType == ItemType::o2) PlayerLevelState::AddUnique(lm->o2PickSpots, this);

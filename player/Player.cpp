@@ -84,8 +84,8 @@ ORBIT_REGISTER(Player);
 void Player::Awake() { myCamera = Camera::Main(world()); }
 
 void Player::Start() {
-  globalControl = GlobalControl::instance;
-  levelManager = PlayerLevelState::instance;
+  globalControl = GlobalControl::instance(world());
+  levelManager = PlayerLevelState::instance(world());
   if (levelManager && levelManager->isCreative && highlighter) highlighter->SetActive(false);
   Speed = Animator::StringToHash("Speed");
   moveSpeed = playerUpgrades::MoveSpeed(globalControl ? globalControl->playerSpeedLevel : 0);

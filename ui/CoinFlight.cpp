@@ -38,7 +38,7 @@ Vec2 ScreenSize(const World& world) {
 }  // namespace
 
 void CoinFlight::Start() {
-  hud_ = UI_Manager::instance;
+  hud_ = UI_Manager::instance(world());
   canvas_ = Ui::CanvasOf(gameObject());
   flights_.resize(coins.size());
   for (const Ref<UiRect>& c : coins)
@@ -72,7 +72,7 @@ Vec2 CoinFlight::TargetPoint() const {
 }
 
 bool CoinFlight::Collect(Vec3 from, int amount) {
-  UI_Manager* hud = hud_ ? hud_.Get() : UI_Manager::instance.Get();
+  UI_Manager* hud = hud_ ? hud_.Get() : UI_Manager::instance(world());
   const UiRect* t = target.Get();
   camera_ = Camera::Main(world());
   Vec2 probe;
@@ -111,7 +111,7 @@ void CoinFlight::Land(size_t i) {
   Flight& f = flights_[i];
   if (!f.busy) return;
   f.busy = false;
-  if (UI_Manager* hud = hud_ ? hud_.Get() : UI_Manager::instance.Get()) hud->ShowCredited(f.share);
+  if (UI_Manager* hud = hud_ ? hud_.Get() : UI_Manager::instance(world())) hud->ShowCredited(f.share);
   if (UiRect* c = coins[i].Get()) c->gameObject().SetActive(false);
 }
 

@@ -33,10 +33,10 @@ void LanguageManager::Describe(TypeBuilder<LanguageManager>& t) {
 ORBIT_REGISTER(LanguageManager);
 
 void LanguageManager::Start() {
-  soundManager = SoundManager::instance;
-  uI_Manager = UI_Manager::instance;
-  globalControl = GlobalControl::instance;
-  levelManager = LevelState::instance;
+  soundManager = SoundManager::instance(world());
+  uI_Manager = UI_Manager::instance(world());
+  globalControl = GlobalControl::instance(world());
+  levelManager = LevelState::instance(world());
 }
 
 namespace {

@@ -30,7 +30,7 @@ void MoveHint::Show(bool on) {
 }
 
 void MoveHint::Start() {
-  levelManager = LevelState::instance;
+  levelManager = LevelState::instance(world());
   player = world().FindObjectOfType<Player>();
   LevelState* lm = levelManager.Get();
   // Creative mode shows no guidance; a player who has moved once knows how, and so does one whose save (perhaps

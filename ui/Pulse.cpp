@@ -27,7 +27,7 @@ ORBIT_REGISTER(Pulse);
 Transform* Pulse::Target() {
   if (Transform* t = target.Get()) return t;
   if (watch == PulseWatch::price) return &transform();
-  UI_Manager* hud = UI_Manager::instance.Get();
+  UI_Manager* hud = UI_Manager::instance(world());
   UiText* text = hud ? hud->moneyCountText.Get() : nullptr;
   return text ? &text->transform() : nullptr;
 }
@@ -37,7 +37,7 @@ long long Pulse::Watched() const {
     const ObjectsToCreate* p = place.Get();
     return p ? p->currentPrice : 0;
   }
-  const UI_Manager* hud = UI_Manager::instance.Get();
+  const UI_Manager* hud = UI_Manager::instance(world());
   return hud ? hud->ShownCoins() : 0;
 }
 

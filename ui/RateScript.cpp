@@ -23,8 +23,8 @@ void RateScript::Describe(TypeBuilder<RateScript>& t) {
 ORBIT_REGISTER(RateScript);
 
 namespace {
-void ReportStars(int stars) {
-  FirebaseManager* events = FirebaseManager::instance.Get();
+void ReportStars(const World& world, int stars) {
+  FirebaseManager* events = FirebaseManager::instance(world);
   if (!events) return;
   switch (stars) {
     case 1: return events->OneStar();
@@ -37,8 +37,8 @@ void ReportStars(int stars) {
 }  // namespace
 
 void RateScript::Start() {
-  soundManager = SoundManager::instance;
-  uiManager = UI_Manager::instance;
+  soundManager = SoundManager::instance(world());
+  uiManager = UI_Manager::instance(world());
 }
 
 void RateScript::PressStar() {
@@ -50,14 +50,14 @@ void RateScript::PressStar() {
       StartCoroutine(hud->CloseRateQuestion());
       hud->OpenBadRateQuestionUI();
     }
-    ReportStars(starNumber);
+    ReportStars(world(), starNumber);
   } else if (starNumber == 4 || starNumber == 5) {
     PlaceStars(starNumber);
     if (hud) {
       hud->OpenRateUI();
       StartCoroutine(hud->CloseRateQuestion());
     }
-    ReportStars(starNumber);
+    ReportStars(world(), starNumber);
   }
 }
 

@@ -51,7 +51,7 @@ void AddOnce(std::vector<Ref<Transform>>& list, Transform* t) {
 void TutorialObject::Awake() { world().Service<TutorialPoints>().points.push_back(this); }
 
 void TutorialObject::Start() {
-  levelManager = LevelState::instance;
+  levelManager = LevelState::instance(world());
   // Destroyed at the end of the frame; the rest of the start still runs, and the destruction gives the camera back.
   if (LevelState* lm = levelManager.Get(); lm && lm->isCreative) world().Destroy(&gameObject());
   cameraControl = world().FindObjectOfType<CameraControl>();

@@ -119,14 +119,14 @@ bool UI_Manager::FlyCoins(Vec3 from, int amount) {
 }
 
 GlobalControl* UI_Manager::Control() {
-  if (!globalControl) globalControl = GlobalControl::instance;
+  if (!globalControl) globalControl = GlobalControl::instance(world());
   return globalControl.Get();
 }
 
 void UI_Manager::Start() {
-  globalControl = GlobalControl::instance;
-  soundManager = SoundManager::instance;
-  levelManager = LevelState::instance;
+  globalControl = GlobalControl::instance(world());
+  soundManager = SoundManager::instance(world());
+  levelManager = LevelState::instance(world());
   if (LevelState* lm = levelManager.Get(); lm && lm->isCreative) {
     if (rightSide) rightSide->SetActive(false);
     if (progressBar) progressBar->SetActive(false);
@@ -138,7 +138,7 @@ void UI_Manager::Start() {
 
 int UI_Manager::ShownCoins() const {
   const GlobalControl* gc = globalControl.Get();
-  if (!gc) gc = GlobalControl::instance.Get();
+  if (!gc) gc = GlobalControl::instance(world());
   if (!gc) return 0;
   const int64_t shown = int64_t(gc->coins) - coinsNotShown_;
   // Coins spent before the count-up showed them would otherwise dip the text below zero for a moment.
@@ -220,7 +220,7 @@ Coroutine UI_Manager::CountUp(World& world, Ref<UI_Manager> hud, int currentAmou
 }
 
 void UI_Manager::UpdateProgressBar() {
-  const LevelState* lm = levelManager ? levelManager.Get() : LevelState::instance.Get();
+  const LevelState* lm = levelManager ? levelManager.Get() : LevelState::instance(world());
   const GlobalControl* gc = Control();
   const int maximum = lm ? lm->maxObjectToUnlock : 0;
   const int unlocked = gc ? gc->unlockedObjects : 0;
@@ -463,7 +463,7 @@ Coroutine UI_Manager::CloseRateAfter(Ref<UI_Manager> hud, float delay) {
 
 void UI_Manager::OpenRateUI() {
   if (SoundManager* sm = soundManager.Get()) sm->RandomizeSfx({sm->dropItem});
-  if (PlayGamesController* review = PlayGamesController::instance.Get()) review->StartCoroutine(review->LaunchReview());
+  if (PlayGamesController* review = PlayGamesController::instance(world())) review->StartCoroutine(review->LaunchReview());
 }
 
 void UI_Manager::OpenBadRateQuestionUI() {

@@ -8,6 +8,7 @@
 #include "platform/Log.h"
 #include "support/ScratchDir.h"
 #include "support/WorldFixture.h"
+#include "ui/RateScript.h"
 
 namespace orbit::test {
 namespace {
@@ -209,6 +210,29 @@ TEST_F(ManagersTest, TheSecondServiceStartsAtOnceOnADesktopAndAfterAnyOfTheFourA
     rec.sessions->pending(a);
     EXPECT_EQ(log.Of("sessions:"), (std::vector<std::string>{"ask", "initialize"}));
   }
+}
+
+// A star pressed in one world while another world ran last (as a click routed from outside the frame does)
+// is reported by the pressed world's own manager, and the other world hears nothing.
+TEST(ManagersWorldsTest, AStarPressedInOneWorldIsReportedThereWhicheverWorldRanLast) {
+  constexpr const char* scene = R"({"objects": [
+    {"name": "FirebaseManager", "behaviours": [{"type": "FirebaseManager"}]},
+    {"name": "Rate", "behaviours": [{"type": "RateScript", "fields": {"starNumber": 2}}]}]})";
+  World a, b;
+  CallLog logA, logB;
+  UseRecorders(a, logA);
+  UseRecorders(b, logB);
+  for (World* w : {&a, &b}) {
+    w->RegisterSceneSource("Test", scene);
+    w->LoadSceneNow("Test");
+    w->Step(2);
+  }
+  ASSERT_EQ(World::Current(), &b);
+  logA = {};
+  logB = {};
+  a.Find("Rate")->GetComponent<RateScript>()->PressStar();
+  EXPECT_EQ(logA.Of("event:"), (std::vector<std::string>{"stars_2"}));
+  EXPECT_TRUE(logB.calls.empty());
 }
 
 }  // namespace
