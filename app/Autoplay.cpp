@@ -169,7 +169,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   Player* player = ThePlayer();
   if (!player) return best;
   const Vec3 at = player->transform().position();
-  const LevelManager* lm = LevelManager::instance.Get();
+  const LevelManager* lm = LevelManager::instance(world_);
 
   // A pile half full is emptied before anything else: beyond its most, payments are lost.
   Target pileTarget;
@@ -193,7 +193,7 @@ Autoplay::Target Autoplay::Choose(double t) const {
   // Building comes next: every place makes the hotel earn more. The cheapest place the balance pays for in full
   // (a part payment would stop on an empty balance); failing that, if the piles would make up the difference,
   // the nearest pile.
-  const GlobalControl* gc = GlobalControl::instance.Get();
+  const GlobalControl* gc = GlobalControl::instance(world_);
   const int64_t coins = gc ? gc->coins : 0;
   int64_t inPiles = 0;
   ForEachOf(piles_, [&](Payment& pile) {
@@ -305,7 +305,7 @@ std::string ButtonIn(const Object& dialog, std::string_view method = {}) {
 }  // namespace
 
 std::string Autoplay::PendingClick(double t) {
-  const UI_Manager* hud = UI_Manager::instance.Get();
+  const UI_Manager* hud = UI_Manager::instance(world_);
   if (!hud) return {};
   auto due = [&](const Ref<Object>& group, double& seenAt, std::string_view method = {}) -> std::string {
     const Object* dialog = group.Get();
@@ -345,16 +345,16 @@ bool Autoplay::StillWanted() const {
     }
     case Goal::buyPlace: {
       auto* place = static_cast<ObjectsToCreate*>(what);
-      const GlobalControl* gc = GlobalControl::instance.Get();
+      const GlobalControl* gc = GlobalControl::instance(world_);
       const Collider* c = place->myCollider.Get();
       return place->currentPrice > 0 && gc && gc->coins > 0 && c && c->isActiveAndEnabled();
     }
     case Goal::buyUpgrade: {
       auto* pad = static_cast<PlayerUpgrade*>(what);
-      const GlobalControl* gc = GlobalControl::instance.Get();
+      const GlobalControl* gc = GlobalControl::instance(world_);
       return pad->Level() == padLevel_ && pad->NextPrice() > 0 && gc && gc->coins >= pad->NextPrice();
     }
-    case Goal::workJob: return Workable(*static_cast<Job*>(what), *player, LevelManager::instance.Get());
+    case Goal::workJob: return Workable(*static_cast<Job*>(what), *player, LevelManager::instance(world_));
     case Goal::fetchO2: return player->o2Amount < wantO2_ && player->o2Amount < player->playerAmountToCarry;
     case Goal::none: break;
   }
