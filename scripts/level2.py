@@ -44,6 +44,8 @@ START_GOAL = 21
 PILE_MOST = {"desk": 900, "room": 300, "o2bay": 600}
 
 # The chain, in allObjectsToSave order (only ever append). kind, name, position, price, extra: as Level 1's.
+# Players arrive with coins from Level 1 and spend them at once, so the second stage climbs in small steps (each
+# within about 90 s of its income, even just after a player upgrade) and the third, cheap to enter, carries the length.
 CHAIN = [
     ("desk", "ReceptionDesk1", (-6, 0), 10, {"n": 1}),
     ("room", "Room1", ROOMS[0], 5, {"n": 1}),
@@ -65,22 +67,22 @@ CHAIN = [
     ("room", "Room6", ROOMS[5], 170, {"n": 6}),
     ("cleaner", "Cleaner3", (17.5, -3), 175, {}),
     ("level", "Level1", (-10, 10), 225, {"n": 1, "value": 14, "reward": 500, "goal": 9}),
-    ("room", "Room7", ROOMS[6], 380, {"n": 7}),
-    ("loader", "Loader2", (-4, -9.5), 450, {}),
-    ("pad", "LoaderSpeed1", (1, 11), 540, {"type": "loaderSpeed", "value": 0.5}),
-    ("room", "Room8", ROOMS[7], 645, {"n": 8}),
-    ("cleaner", "Cleaner4", (17.5, 3), 680, {}),
-    ("pad", "CleanerSpeed2", (4.5, 11), 715, {"type": "cleanerSpeed", "value": 0.5}),
-    ("pad", "LoaderCapacity2", (8, 11.5), 750, {"type": "loaderCapacity", "value": 1}),
-    ("cleaner", "Cleaner5", (12.3, -9.5), 785, {}),
-    ("level", "Level2", (4.5, 14.5), 1460, {"n": 2, "value": 14, "reward": 800, "goal": 7}),
-    ("loader", "Loader3", (5, -9), 1475, {}),
-    ("pad", "CleanerSpeed3", (-6, 14.5), 1580, {"type": "cleanerSpeed", "value": 0.5}),
-    ("cleaner", "Cleaner6", (12.3, 9.5), 1675, {}),
-    ("pad", "LoaderSpeed2", (-2.5, 14.5), 1775, {"type": "loaderSpeed", "value": 0.5}),
-    ("loader", "Loader4", (1.5, -8), 1880, {}),
-    ("pad", "LoaderCapacity3", (1, 14.5), 1975, {"type": "loaderCapacity", "value": 1}),
-    ("level", "Level3", (8, 14.5), 2960, {"n": 3, "value": 14, "reward": 1500, "goal": 0}),
+    ("room", "Room7", ROOMS[6], 320, {"n": 7}),
+    ("loader", "Loader2", (-4, -9.5), 360, {}),
+    ("pad", "LoaderSpeed1", (1, 11), 400, {"type": "loaderSpeed", "value": 0.5}),
+    ("room", "Room8", ROOMS[7], 430, {"n": 8}),
+    ("cleaner", "Cleaner4", (17.5, 3), 450, {}),
+    ("pad", "CleanerSpeed2", (4.5, 11), 470, {"type": "cleanerSpeed", "value": 0.5}),
+    ("pad", "LoaderCapacity2", (8, 11.5), 490, {"type": "loaderCapacity", "value": 1}),
+    ("cleaner", "Cleaner5", (12.3, -9.5), 520, {}),
+    ("level", "Level2", (4.5, 14.5), 650, {"n": 2, "value": 14, "reward": 800, "goal": 7}),
+    ("loader", "Loader3", (5, -9), 1350, {}),
+    ("pad", "CleanerSpeed3", (-6, 14.5), 2300, {"type": "cleanerSpeed", "value": 0.5}),
+    ("cleaner", "Cleaner6", (12.3, 9.5), 2450, {}),
+    ("pad", "LoaderSpeed2", (-2.5, 14.5), 2600, {"type": "loaderSpeed", "value": 0.5}),
+    ("loader", "Loader4", (1.5, -8), 2750, {}),
+    ("pad", "LoaderCapacity3", (1, 14.5), 2900, {"type": "loaderCapacity", "value": 1}),
+    ("level", "Level3", (8, 14.5), 4300, {"n": 3, "value": 14, "reward": 1500, "goal": 0}),
     ("training", "PlayerUpgrades", (4.5, 6.7), 70, {}),  # the player's own upgrade pads, a column on the east side
 ]
 
