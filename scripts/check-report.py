@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Checks the coins of an autoplay --report: on every line the balance is the start balance plus what was
-collected and rewarded less what was spent, what jobs paid is what was collected plus what lies in the piles,
+collected and rewarded less what was spent, what jobs paid is what was collected plus what lies in the piles
+(after flying to another station, plus what the piles left behind held, which stays in that station's file),
 and the bot bought something and was paid. Usage: check-report.py REPORT"""
 import json
 import sys
@@ -18,7 +19,12 @@ def main():
     if not lines:
         faults.append("no lines")
     start = None
+    level, leftInPiles = None, 0
     for d in lines:
+        if d.get("level") != level:
+            if level is not None:
+                leftInPiles = d["earned"] - d["collected"] - d["inPiles"]
+            level = d.get("level")
         s = d["coins"] - d["collected"] - d.get("rewarded", 0) + d["spent"]
         if start is None:
             start = s
@@ -27,8 +33,9 @@ def main():
                           f"{d['collected']} + rewarded {d.get('rewarded', 0)} - spent {d['spent']}")
         if d["coins"] < 0:
             faults.append(f"at {d['time']} s the balance is negative ({d['coins']})")
-        if d["earned"] - d["collected"] != d["inPiles"]:
-            faults.append(f"at {d['time']} s earned {d['earned']} - collected {d['collected']} != in piles {d['inPiles']}")
+        if d["earned"] - d["collected"] - leftInPiles != d["inPiles"]:
+            faults.append(f"at {d['time']} s earned {d['earned']} - collected {d['collected']} - left in the piles of "
+                          f"stations flown from {leftInPiles} != in piles {d['inPiles']}")
     if lines:
         last = lines[-1]
         print(f"{path}: {len(lines)} lines; at {last['time']} s coins {last['coins']}, earned {last['earned']}, "
