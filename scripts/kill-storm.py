@@ -7,6 +7,7 @@ import argparse
 import json
 import os
 import random
+import re
 import shutil
 import signal
 import subprocess
@@ -17,7 +18,9 @@ import time
 PLAYER_KEYS = ["savedLevel", "removeAds", "coins", "playedGamesCount", "fucker", "tutorialPointNumber",
                "tutorialPointActive", "openedLevels", "unlockedLevel", "appVersion"]
 LEVEL_KEYS = ["places", "unlockedObjects", "watchedAds", "watchedISAds", "playerSpeedLevel", "playerCapacityLevel",
-              "playerProfitsLevel", "npcSpeedLevel", "npcCapacityLevel", "helpersAmount"]
+              "playerProfitsLevel", "npcSpeedLevel", "npcCapacityLevel", "helpersAmount",
+              # written after the old keys, for the coins earned while away
+              "lastSaveTime", "staffedCoinsPerHour"]
 
 
 def read_json(path, keys):
@@ -32,16 +35,53 @@ def read_json(path, keys):
     return obj
 
 
+SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets", "scenes")
+PAD_LEVELS = {"speed": "playerSpeedLevel", "capacity": "playerCapacityLevel", "profits": "playerProfitsLevel"}
+
+
+def pad_prices(saved_level):
+    """upgrade type -> the prices of its steps, from the player's upgrade pads of the level's scene."""
+    found = {}
+
+    def walk(node):
+        if isinstance(node, dict):
+            if node.get("type") == "PlayerUpgrade":
+                fields = node.get("fields", {})
+                found[fields.get("upgradeType")] = fields.get("prices", [])
+            for v in node.values():
+                walk(v)
+        elif isinstance(node, list):
+            for v in node:
+                walk(v)
+
+    # A saved level of 0 plays the first station.
+    path = os.path.join(SCENES, f"Level_{max(saved_level, 1)}", "places.json")
+    if os.path.exists(path):
+        with open(path) as f:
+            walk(json.load(f))
+    return found
+
+
 def progress(data_dir):
-    """(games started, coins plus coins paid into places, places built), from a consistent pair of files."""
+    """(games started, coins plus coins paid into places and the player's upgrade steps, places built), from a
+    consistent pair of files."""
     player = read_json(os.path.join(data_dir, "PlayerData.json"), PLAYER_KEYS)
     if player is None:
         return None
-    level = read_json(os.path.join(data_dir, f"LevelData{player['savedLevel']}.json"), LEVEL_KEYS)
     read_json(os.path.join(data_dir, "preferences.json"), None)
-    places = level["places"] if level else []
-    paid = sum(p["currentPaid"] for p in places)
-    built = sum(1 for p in places if p["activated"])
+    # Every station's file counts: the bot flies on from a finished one, whose file stays as it was left.
+    paid = built = 0
+    numbers = {player["savedLevel"]} | {int(n[len("LevelData"):-len(".json")]) for n in os.listdir(data_dir)
+                                        if re.fullmatch(r"LevelData\d+\.json", n)}
+    for number in sorted(numbers):
+        level = read_json(os.path.join(data_dir, f"LevelData{number}.json"), LEVEL_KEYS)
+        if not level:
+            continue
+        paid += sum(p["currentPaid"] for p in level["places"])
+        built += sum(1 for p in level["places"] if p["activated"])
+        # Coins spent on an upgrade step leave the balance for good, and the step is the progress they bought.
+        for kind, prices in pad_prices(number).items():
+            paid += sum(prices[:max(0, level.get(PAD_LEVELS.get(kind, ""), 0))])
     return player["playedGamesCount"], player["coins"] + paid, built
 
 
