@@ -4,6 +4,7 @@ and checks after every run that each save file is a complete version and that pr
 runs are killed just after a minute of their report and check that the kill lost at most one save period: the
 files hold at least what the report said a minute earlier."""
 import argparse
+import functools
 import json
 import os
 import random
@@ -39,6 +40,8 @@ SCENES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "assets"
 PAD_LEVELS = {"speed": "playerSpeedLevel", "capacity": "playerCapacityLevel", "profits": "playerProfitsLevel"}
 
 
+# Read once per level: the storm checks progress after each of hundreds of runs.
+@functools.lru_cache(maxsize=None)
 def pad_prices(saved_level):
     """upgrade type -> the prices of its steps, from the player's upgrade pads of the level's scene."""
     found = {}
